@@ -1,0 +1,23 @@
+// Turns the allocator seam on for a whole run of the pathjoin entry point:
+// PATHJOIN_FAIL_ALLOC=N fails its N-th allocation call. A run that leaves
+// a block allocated ends with status 125 in place of its own.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "alloc_shim.h"
+
+namespace {
+
+__attribute__((constructor)) void start()
+{
+    const char *fail_at = getenv("PATHJOIN_FAIL_ALLOC");
+    alloc_shim_start(fail_at != nullptr ? atoi(fail_at) : 0);
+}
+
+__attribute__((destructor)) void check()
+{
+    if (alloc_shim_stop().live != 0)
+        _exit(125);
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+#include "resolve_path.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <memory>
+#include <string>
+
+#include "alloc_shim.h"
+
+namespace {
+
+struct free_deleter {
+    void operator()(char *p) const { free(p); }
+};
+using owned = std::unique_ptr<char, free_deleter>;
+
+// resolve_path's result as a string; "(null)" for no result.
+std::string resolved(const std::string &path, const char *base)
+{
+    owned result(resolve_path(path.c_str(), base));
+    return result ? std::string(result.get()) : "(null)";
+}
+
+struct resolve_case {
+    const char *path;
+    const char *base;  // null where the path is absolute and needs none
+    const char *want;
+};
+
+const resolve_case resolve_cases[] = {
+    // The root and repeated slashes.
+    {"/", nullptr, "/"},
+    {"//", nullptr, "/"},
+    {"//a//b//", nullptr, "/a/b"},
+    {"///a", nullptr, "/a"},
+    // Dot components, at the start, in the middle and at the end.
+    {"/.", nullptr, "/"},
+    {"/./", nullptr, "/"},
+    {"/a/b/.", nullptr, "/a/b"},
+    {"/a/./b/../d/", nullptr, "/a/d"},
+    {".", "/usr", "/usr"},
+    {"./", "/usr", "/usr"},
+    {"./x/./y", "/usr", "/usr/x/y"},
+    // Dot-dot components, and climbing above the root or into the base.
+    {"/..", nullptr, "/"},
+    {"/../x", nullptr, "/x"},
+    {"/a/b/..", nullptr, "/a"},
+    {"/a/b/../..", nullptr, "/"},
+    {"/a/b/../../..", nullptr, "/"},
+    {"/a/b/../c/../../d", nullptr, "/d"},
+    {"..", "/usr", "/"},
+    {"..", "/", "/"},
+    {"../x", "/usr/lib", "/usr/x"},
+    {"../..", "/usr/lib", "/"},
+    {"../../..", "/usr/lib", "/"},
+    {"a/../..", "/usr/lib", "/usr"},
+    {"../../../x", "/usr/lib", "/x"},
+    // Full stops together with other bytes, or three or more, are names.
+    {"/a/...", nullptr, "/a/..."},
+    {"/a/.b/d.", nullptr, "/a/.b/d."},
+    {"/a/..b/b..", nullptr, "/a/..b/b.."},
+    {"/..../.", nullptr, "/...."},
+    {"..x", "/usr", "/usr/..x"},
+    {"...", "/usr", "/usr/..."},
+    {"x/...", "/", "/x/..."},
+    // The empty path, and bases of one and of several components.
+    {"", "/usr", "/usr"},
+    {"", "/", "/"},
+    {"x", "/", "/x"},
+    {"x", "/usr", "/usr/x"},
+    {"x/", "/usr", "/usr/x"},
+    {"x//y", "/usr/lib/a", "/usr/lib/a/x/y"},
+    // An absolute path ignores the base.
+    {"/abs", "/ignored", "/abs"},
+};
+
+TEST(resolve_path, table)
+{
+    for (const resolve_case &c : resolve_cases)
+        EXPECT_EQ(resolved(c.path, c.base), c.want)
+            << "path \"" << c.path << "\" base " << (c.base ? c.base : "(absent)");
+}
+
+TEST(resolve_path, name_bytes_pass_through)
+{
+    for (int b = 1; b <= 0xFF; ++b) {
+        if (b == '/' || b == '.')
+            continue;
+        std::string name(1, static_cast<char>(b));
+        EXPECT_EQ(resolved("/" + name + "/x" + name, nullptr), "/" + name + "/x" + name) << b;
+        EXPECT_EQ(resolved(name, "/usr"), "/usr/" + name) << b;
+        EXPECT_EQ(resolved("." + name, "/"), "/." + name) << b;
+        EXPECT_EQ(resolved(".." + name, "/"), "/.." + name) << b;
+    }
+}
+
+TEST(resolve_path, spaces_and_high_bytes)
+{
+    EXPECT_EQ(resolved("/ a / b ", nullptr), "/ a / b ");
+    EXPECT_EQ(resolved(" ./. ", "/usr"), "/usr/ ./. ");
+    EXPECT_EQ(resolved(".. ", "/usr"), "/usr/.. ");
+    EXPECT_EQ(resolved("/\xE9/..", nullptr), "/");
+    EXPECT_EQ(resolved("\xE9/..", "/"), "/");
+    EXPECT_EQ(resolved("caf\xC3\xA9/./x", "/"), "/caf\xC3\xA9/x");
+}
+
+// Properties over every case of the table: a result is a fixed point, and an
+// absolute path's result does not depend on the base.
+TEST(resolve_path, properties)
+{
+    for (const resolve_case &c : resolve_cases) {
+        std::string once = resolved(c.path, c.base);
+        EXPECT_EQ(resolved(once, nullptr), once) << c.path;
+        EXPECT_EQ(resolved(once, "/other/base"), once) << c.path;
+        if (c.path[0] == '/') {
+            EXPECT_EQ(resolved(c.path, "/x/y"), once) << c.path;
+        }
+    }
+}
+
+// The block is allocated at its worst-case size and always shrunk to the
+// result's exact size.
+TEST(resolve_path, heap_block_sizes)
+{
+    struct {
+        const char *path, *base;
+        size_t first, shrunk;
+    } cases[] = {
+        {"/a/./b/../d/", nullptr, 13, 5},
+        {"x", "/usr", 7, 7},
+        {"x", "/", 4, 3},
+    };
+    for (const auto &c : cases) {
+        alloc_shim_start(0);
+        char *result = resolve_path(c.path, c.base);
+        alloc_stats got = alloc_shim_stop();
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(got.calls, 2) << c.path;
+        EXPECT_EQ(got.malloc_size, c.first) << c.path;
+        EXPECT_EQ(got.reallocs, 1) << c.path;
+        EXPECT_EQ(got.realloc_size, c.shrunk) << c.path;
+        EXPECT_EQ(got.realloc_size, strlen(result) + 1) << c.path;
+        free(result);
+    }
+}
+
+// A failed allocation, the first or the shrink, yields null and leaks nothing.
+TEST(resolve_path, allocation_failure)
+{
+    for (int fail_at : {1, 2}) {
+        alloc_shim_start(fail_at);
+        char *result = resolve_path("../x", "/usr/lib");
+        alloc_stats got = alloc_shim_stop();
+        EXPECT_EQ(result, nullptr) << fail_at;
+        EXPECT_EQ(got.calls, fail_at);
+        EXPECT_EQ(got.live, 0) << fail_at;
+    }
+}
+
+}  // namespace
