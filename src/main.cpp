@@ -24,10 +24,12 @@ int main(int argc, char **argv)
     if (result == nullptr)
         return 1;
 
-    // The line counts as written only once stdout is flushed and closed.
-    bool failed = fputs(result, stdout) == EOF || putchar('\n') == EOF;
+    // A failed write sets the error flag of stdout; closing it flushes the
+    // rest and tells whether that got through.
+    fputs(result, stdout);
+    putchar('\n');
     free(result);
-    if (fclose(stdout) != 0)
-        failed = true;
+    bool failed = ferror(stdout) != 0;
+    failed |= fclose(stdout) != 0;
     return failed ? 1 : 0;
 }
