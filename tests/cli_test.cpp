@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "reference_model.h"
+
 namespace {
 
 enum class out_to { pipe, full_device, closed };
@@ -120,13 +122,38 @@ TEST(cli, arguments)
     }
 }
 
+// Linux passes an argument of at most 131072 bytes, its terminator included.
+// Both arguments at that size, made of long names and deep dot-dot chains.
+TEST(cli, largest_arguments)
+{
+    const size_t size = 131071;
+    std::string path;
+    for (int i = 0; path.size() < size; ++i) {
+        path += std::string(static_cast<size_t>(1 + i % 300), static_cast<char>('a' + i % 26)) + "/";
+        if (i % 7 == 0)
+            path += "../../";
+        if (i % 5 == 0)
+            path += ".//./";
+    }
+    path.resize(size, 'z');
+    std::string base = "/" + path.substr(1);
+    run_result r = run(PATHJOIN_EXE, {path, base});
+    EXPECT_EQ(r.out, model_resolve(path, model_resolve(base, "")) + "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// A line that does not get through, whether it fails at once or only when
+// stdout is closed: status 1.
 TEST(cli, failed_write)
 {
-    for (out_to out : {out_to::full_device, out_to::closed}) {
-        run_result r = run(PATHJOIN_EXE, {"a", "/usr"}, out);
-        EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, 1);
-    }
+    std::string long_name(20000, 'n');
+    for (out_to out : {out_to::full_device, out_to::closed})
+        for (const std::string &path : {std::string("a"), long_name}) {
+            run_result r = run(PATHJOIN_EXE, {path, "/usr"}, out);
+            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.status, 1);
+        }
 }
 
 // Each of the two calls of the resolver can fail at its allocation and at

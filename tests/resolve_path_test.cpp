@@ -120,6 +120,29 @@ TEST(resolve_path, properties)
     }
 }
 
+// A path of 256 MiB: long names, a deep dot-dot chain that climbs back to
+// the first of them, then millions of short detours.
+TEST(resolve_path, quarter_gibibyte_path)
+{
+    const size_t size = size_t{256} << 20;
+    const size_t names = 32768;
+    std::string path;
+    path.reserve(size);
+    for (size_t i = 0; i < names; ++i) {
+        path += '/';
+        path.append(4095, static_cast<char>('a' + i % 26));
+    }
+    for (size_t i = 1; i < names; ++i)
+        path += "/..";
+    while (path.size() + 8 <= size - 5)
+        path += "/x/./..//";
+    path += "/tail";
+    path.resize(size, 'l');
+    std::string want = "/" + std::string(4095, 'a') + path.substr(path.rfind('/'));
+    EXPECT_EQ(resolved(path, nullptr), want);
+    EXPECT_EQ(resolved(path.substr(1), "/"), want);
+}
+
 // The block is allocated at its worst-case size and always shrunk to the
 // result's exact size.
 TEST(resolve_path, heap_block_sizes)
