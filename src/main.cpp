@@ -24,8 +24,11 @@ int main(int argc, char **argv)
     if (result == nullptr)
         return 1;
 
-    // A failed write sets the error flag of stdout; closing it flushes the
-    // rest and tells whether that got through.
+    // A buffer of our own spares stdio an allocation. A failed write sets
+    // the error flag of stdout; closing it flushes the rest and tells
+    // whether that got through.
+    char line[BUFSIZ];
+    setvbuf(stdout, line, _IOFBF, sizeof line);
     fputs(result, stdout);
     putchar('\n');
     free(result);

@@ -29,14 +29,17 @@ char *resolve_path(const char *path, const char *base) noexcept
         }
     }
 
-    // Each byte of the path is stored at buf[pos] before it is looked at.
-    // buf[0, pos) holds the result so far: a leading slash, then kept
-    // components each followed by one slash, then the bytes of the current
-    // component. in_dots holds while the current component is made of full
-    // stops alone, at most two, which dots counts; prev is the byte before.
-    // A rewind moves pos back onto the slash before the last component
-    // kept, or to the root's slash at 0, which it never passes.
-    bool in_dots = true;
+    // One pass over the path. The loop looks at slashes and full stops one
+    // byte at a time, and copies each name whole, from its first byte up to
+    // the slash or the end after it. Each byte looked at is first stored at
+    // buf[pos]; buf[0, pos) holds the result so far: a leading slash, the
+    // kept components each followed by one slash, then the current
+    // component. dots counts the full stops of a current component made of
+    // one or two of them alone, and is 0 for a name or an empty component.
+    // prev is the byte looked at before (of a name, its first: all that
+    // matters is whether it is a slash). A rewind moves pos back onto the
+    // slash before the last kept component, or onto the root's slash at 0,
+    // never past it.
     unsigned dots = 0;
     char prev = '\0';
     for (const char *p = path;; ++p) {
@@ -44,29 +47,25 @@ char *resolve_path(const char *path, const char *base) noexcept
         buf[pos] = c;
         if (c == '\0')
             break;
-        if (!in_dots) {
-            // Inside a name: a slash ends it and starts a new component.
-            if (c == '/') {
-                in_dots = true;
-                dots = 0;
-            }
-        } else if (c == '/' && prev == '/') {
+        if (c == '/' && prev == '/') {
             // A repeated separator: the next byte overwrites it.
             --pos;
         } else if (c == '/') {
-            // The end of an empty, dot or dot-dot component: step back over
-            // its full stops, then rewind once for each.
+            // The end of a component: a dot or dot-dot is removed by
+            // stepping back over its full stops, then a rewind for each.
             pos -= dots;
             for (; dots > 0; --dots)
                 while (pos > 0 && buf[--pos] != '/') {
                 }
-        } else if (c == '.') {
-            // One more full stop; a third makes the component a name.
-            if (++dots > 2)
-                in_dots = false;
+        } else if (c == '.' && dots < 2) {
+            // A first or second full stop.
+            ++dots;
         } else {
-            // Any other byte makes the component a name.
-            in_dots = false;
+            // Any other byte, or a third full stop, makes a name: copy the
+            // rest of it at once.
+            while (p[1] != '/' && p[1] != '\0')
+                buf[++pos] = *++p;
+            dots = 0;
         }
         prev = c;
         ++pos;
@@ -75,13 +74,11 @@ char *resolve_path(const char *path, const char *base) noexcept
     // The end of the path, whose terminator is at buf[pos]. A trailing dot
     // or dot-dot component is removed by its rewinds, the first of which
     // passes back over its full stops; the root keeps its slash.
-    if (in_dots) {
-        for (; dots > 0; --dots)
-            while (pos > 0 && buf[--pos] != '/') {
-            }
-        if (pos == 0)
-            pos = 1;
-    }
+    for (; dots > 0; --dots)
+        while (pos > 0 && buf[--pos] != '/') {
+        }
+    if (pos == 0)
+        pos = 1;
     // One trailing separator is dropped, unless it is the root.
     if (pos > 1 && buf[pos - 1] == '/')
         --pos;
