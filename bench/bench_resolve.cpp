@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "resolve_path.h"
+#include "pathjoin/resolve_path.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "resolve_path.h"
+#include "pathjoin/resolve_path.h"
 
 int main(int argc, char **argv)
 {

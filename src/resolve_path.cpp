@@ -1,4 +1,4 @@
-#include "resolve_path.h"
+#include "pathjoin/resolve_path.h"
 
 #include <stdlib.h>
 #include <string.h>

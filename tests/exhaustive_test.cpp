@@ -9,7 +9,7 @@
 #include <string>
 
 #include "reference_model.h"
-#include "resolve_path.h"
+#include "pathjoin/resolve_path.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "resolve_path.h"
+#include "pathjoin/resolve_path.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
