@@ -85,26 +85,9 @@ void bytes_processed(benchmark::State &state, const std::vector<operands> &input
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-void floor(benchmark::State &state, int input)
-{
-    const std::vector<operands> &inputs = inputs_of(input);
-    for (auto _ : state)
-        for (const operands &o : inputs) {
-            const char *path = o.path.c_str(), *base = o.base.c_str();
-            size_t base_len = strlen(base), path_len = strlen(path);
-            benchmark::DoNotOptimize(base_len);
-            char *block = static_cast<char *>(malloc(base_len + path_len + 2));
-            memcpy(block, base, base_len);
-            block[base_len] = '/';
-            memcpy(block + base_len + 1, path, path_len + 1);
-            benchmark::DoNotOptimize(block);
-            benchmark::ClobberMemory();
-            free(block);
-        }
-    bytes_processed(state, inputs);
-}
-
-void shrink(benchmark::State &state, int input)
+// The floor, and with shrink set the floor plus a shrink to the size of
+// the result.
+void copy_joined(benchmark::State &state, int input, bool shrink)
 {
     const std::vector<operands> &inputs = inputs_of(input);
     std::vector<size_t> sizes;
@@ -121,13 +104,17 @@ void shrink(benchmark::State &state, int input)
             memcpy(block, base, base_len);
             block[base_len] = '/';
             memcpy(block + base_len + 1, path, path_len + 1);
-            block = static_cast<char *>(realloc(block, sizes[i]));
+            if (shrink)
+                block = static_cast<char *>(realloc(block, sizes[i]));
             benchmark::DoNotOptimize(block);
             benchmark::ClobberMemory();
             free(block);
         }
     bytes_processed(state, inputs);
 }
+
+void floor(benchmark::State &state, int input) { copy_joined(state, input, false); }
+void shrink(benchmark::State &state, int input) { copy_joined(state, input, true); }
 
 void resolver(benchmark::State &state, int input)
 {

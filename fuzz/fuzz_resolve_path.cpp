@@ -5,18 +5,12 @@
 #include <stdint.h>
 #include <stdlib.h>
 
-#include <memory>
 #include <string>
 
 #include "reference_model.h"
-#include "pathjoin/resolve_path.h"
+#include "resolved.h"
 
 namespace {
-
-struct free_deleter {
-    void operator()(char *p) const { free(p); }
-};
-using owned = std::unique_ptr<char, free_deleter>;
 
 void require(bool ok)
 {
@@ -35,20 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (split != std::string::npos)
         base += input.substr(split + 1, input.find('\0', split + 1) - split - 1);
 
-    owned normal_base(resolve_path(base.c_str(), nullptr));
-    require(normal_base != nullptr);
-    require(normal_base.get() == model_resolve(base, ""));
+    std::string normal_base = resolved(base, nullptr);
+    require(normal_base == model_resolve(base, ""));
 
-    owned result(resolve_path(path.c_str(), normal_base.get()));
-    require(result != nullptr);
-    std::string got = result.get();
-    require(got == model_resolve(path, normal_base.get()));
+    std::string got = resolved(path, normal_base.c_str());
+    require(got == model_resolve(path, normal_base));
     require(is_normal_form(got));
-    owned again(resolve_path(got.c_str(), nullptr));
-    require(got == again.get());
-    if (!path.empty() && path[0] == '/') {
-        owned alone(resolve_path(path.c_str(), nullptr));
-        require(got == alone.get());
-    }
+    require(resolved(got, nullptr) == got);
+    if (!path.empty() && path[0] == '/')
+        require(resolved(path, nullptr) == got);
     return 0;
 }

@@ -3,30 +3,17 @@
 // against the reference model and for the properties of a result.
 #include <gtest/gtest.h>
 #include <stdio.h>
-#include <stdlib.h>
 
-#include <memory>
 #include <string>
 
 #include "reference_model.h"
-#include "pathjoin/resolve_path.h"
+#include "resolved.h"
 
 namespace {
 
 const char alphabet[] = {'/', '.', 'a', '\xE9'};
 const char *const bases[] = {"/", "/usr", "/usr/lib", "/a/b/c"};
 const int max_len = 9;
-
-struct free_deleter {
-    void operator()(char *p) const { free(p); }
-};
-using owned = std::unique_ptr<char, free_deleter>;
-
-std::string resolved(const std::string &path, const char *base)
-{
-    owned result(resolve_path(path.c_str(), base));
-    return result ? std::string(result.get()) : "(null)";
-}
 
 // Checks one path under every base; returns false at the first failure.
 bool check(const std::string &path)

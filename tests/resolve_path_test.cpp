@@ -4,24 +4,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <memory>
 #include <string>
 
 #include "alloc_shim.h"
+#include "resolved.h"
 
 namespace {
-
-struct free_deleter {
-    void operator()(char *p) const { free(p); }
-};
-using owned = std::unique_ptr<char, free_deleter>;
-
-// resolve_path's result as a string; "(null)" for no result.
-std::string resolved(const std::string &path, const char *base)
-{
-    owned result(resolve_path(path.c_str(), base));
-    return result ? std::string(result.get()) : "(null)";
-}
 
 struct resolve_case {
     const char *path;
