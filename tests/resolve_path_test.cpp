@@ -122,9 +122,10 @@ TEST(resolve_path, quarter_gibibyte_path)
     }
     for (size_t i = 1; i < names; ++i)
         path += "/..";
-    while (path.size() + 8 <= size - 5)
-        path += "/x/./..//";
-    path += "/tail";
+    const std::string detour = "/x/./..//", tail = "/tail";
+    while (path.size() + detour.size() + tail.size() <= size)
+        path += detour;
+    path += tail;
     path.resize(size, 'l');
     std::string want = "/" + std::string(4095, 'a') + path.substr(path.rfind('/'));
     EXPECT_EQ(resolved(path, nullptr), want);
