@@ -35,11 +35,10 @@ char *resolve_path(const char *path, const char *base) noexcept
     // buf[pos]; buf[0, pos) holds the result so far: a leading slash, the
     // kept components each followed by one slash, then the current
     // component. dots counts the full stops of a current component made of
-    // one or two of them alone, and is 0 for a name or an empty component.
-    // prev is the byte looked at before (of a name, its first: all that
-    // matters is whether it is a slash). A rewind moves pos back onto the
-    // slash before the last kept component, or onto the root's slash at 0,
-    // never past it.
+    // one or two of them alone, and is 0 for a name or an empty component;
+    // prev is the byte of the path before p. A rewind moves pos back onto
+    // the slash before the last kept component, or onto the root's slash
+    // at 0, never past it.
     unsigned dots = 0;
     char prev = '\0';
     for (const char *p = path;; ++p) {
@@ -67,7 +66,7 @@ char *resolve_path(const char *path, const char *base) noexcept
                 buf[++pos] = *++p;
             dots = 0;
         }
-        prev = c;
+        prev = *p;
         ++pos;
     }
 
