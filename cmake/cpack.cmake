@@ -1,0 +1,37 @@
+# Packages made from an install of the build, with `cpack -G DEB` or
+# `cpack -G TGZ` in the build folder: one package, pathjoin, that holds
+# the command, its manual page and the library's development files.
+set(CPACK_PACKAGE_NAME pathjoin)
+set(CPACK_PACKAGE_VENDOR "the pathjoin authors")
+set(CPACK_PACKAGE_CONTACT "${PATHJOIN_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "resolve a path against a base directory, lexically")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+pathjoin prints the absolute path that a path names when it is taken
+relative to an absolute base directory, in normal form: a leading slash,
+single slashes, no dot or dot-dot components and no trailing slash. It
+works on the text alone and never touches the file system, and a run costs
+little more than starting an empty program, so that scripts and build
+systems can call it in a loop.
+.
+The package also holds the C library libpathjoin, its header, a CMake
+package and a pkg-config file.]=])
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PATHJOIN_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+
+# Lintian's overrides go into the .deb only, not into a plain install.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME pathjoin
+  COMPONENT debian EXCLUDE_FROM_ALL)
+# The .deb installs under /usr, with its overrides; the tarball is a tree
+# to unpack anywhere.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-generator.cmake)
+set(CPACK_PATHJOIN_BUILD_DIR ${PROJECT_BINARY_DIR})
+
+include(CPack)

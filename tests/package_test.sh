@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the .deb and the tarball of the build with cpack, checks the
+# .deb's fields, unpacks it into a scratch folder (nothing is installed on
+# the machine), runs the command from there, and has lintian judge it.
+# Usage: package_test.sh BUILD_DIR VERSION
+set -euo pipefail
+build=$1 version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "package test: $*" >&2; exit 1; }
+for tool in dpkg-deb lintian; do
+  if ! command -v $tool >/dev/null; then
+    [ -z "${CI:-}" ] || fail "$tool is missing"
+    echo "package test: $tool is missing (Debian: dpkg, lintian); skipped"
+    exit 77
+  fi
+done
+
+(cd "$build" && cpack -G "DEB;TGZ" -B "$work" >/dev/null)
+deb=$(echo "$work"/pathjoin_*.deb)
+[ -f "$deb" ] || fail "cpack made no .deb"
+[ -f "$work/pathjoin-$version-Linux.tar.gz" ] || fail "cpack made no tarball"
+
+[ "$(dpkg-deb -f "$deb" Package)" = pathjoin ] || fail "Package is '$(dpkg-deb -f "$deb" Package)'"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "Version is '$(dpkg-deb -f "$deb" Version)'"
+[ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "Section is '$(dpkg-deb -f "$deb" Section)'"
+
+dpkg-deb -x "$deb" "$work/root"
+got=$("$work/root/usr/bin/pathjoin" ../x /usr/lib)
+[ "$got" = /usr/x ] || fail "the unpacked command printed '$got'"
+file -b "$work/root/usr/bin/pathjoin" | grep -q ', stripped' || fail "the command is not stripped"
+
+# Errors fail the test; the warnings and notes are shown.
+lintian --fail-on error "$deb" 2>&1 | grep -v '^running with root privileges'
+echo "$(basename "$deb"): fields right, the unpacked command runs, lintian reports no error"
