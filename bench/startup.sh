@@ -1,53 +1,91 @@
 #!/usr/bin/env bash
-# The cost of a whole run of pathjoin against the floor, an empty statically
-# linked program built with the same compiler:
-#   instructions  counted by valgrind's callgrind (exact, repeatable);
-#   wall time     paired rounds from a shell loop, the median ratio.
+# The cost of a whole run of pathjoin against three yardsticks:
+#   exec floor    a static program whose entry point only calls exit: the
+#                 cost of exec itself;
+#   empty glibc   int main(void) { return 0; }, static, on the system's C library;
+#   empty musl    the same on musl, where a musl toolchain is at hand;
+# as user-space instructions, counted by valgrind's callgrind (exact,
+# repeatable), and as wall time from a shell loop: in each round every
+# program runs RUNS_PER_ROUND times, the order turning from round to round,
+# and the median over the rounds of each one's time over the floor's.
 # Usage: bench/startup.sh [BUILD_DIR] [ROUNDS] [RUNS_PER_ROUND]
 set -euo pipefail
 build=${1:-build/release}
 rounds=${2:-31}
 runs=${3:-200}
-pathjoin=$build/pathjoin
-cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+cxx=$(cache CMAKE_CXX_COMPILER)
+musl=$(cache PATHJOIN_MUSL_CC)
 args=(../x /usr/lib)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf 'int main(void) { return 0; }\n' >"$work/empty.cpp"
-"$cxx" -O2 -static -o "$work/empty" "$work/empty.cpp"
+cat >"$work/floor.c" <<'C'
+void _start(void)
+{
+#if defined(__x86_64__)
+    __asm__ volatile("mov $60, %eax\n\txor %edi, %edi\n\tsyscall");
+#elif defined(__aarch64__)
+    __asm__ volatile("mov x8, #93\n\tmov x0, #0\n\tsvc #0");
+#else
+#error "no exec floor for this architecture"
+#endif
+}
+C
+printf 'int main(void) { return 0; }\n' >"$work/empty.c"
+"$cxx" -x c -O2 -static -nostdlib -o "$work/floor" "$work/floor.c"
+"$cxx" -x c -O2 -static -o "$work/empty_glibc" "$work/empty.c"
+names=("exec floor" "empty glibc")
+commands=("$work/floor" "$work/empty_glibc")
+if [ -x "$musl" ] || command -v "$musl" >/dev/null 2>&1; then
+  "$musl" -O2 -static -o "$work/empty_musl" "$work/empty.c"
+  names+=("empty musl")
+  commands+=("$work/empty_musl")
+fi
+names+=("pathjoin")
+commands+=("$build/pathjoin ${args[*]}")
+
 echo "compiler:  $("$cxx" --version | head -n 1)"
-echo "pathjoin:  $(file -b "$pathjoin" | cut -d, -f1-4)"
+echo "pathjoin:  $(file -b "$build/pathjoin" | cut -d, -f1-4), $(stat -c %s "$build/pathjoin") bytes"
 
 instructions() {
-  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind" "$@" 2>&1 >/dev/null |
+  # shellcheck disable=SC2086  # a command and its arguments
+  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind" $1 2>&1 >/dev/null |
     sed -n 's/.*Collected : //p'
 }
-floor_ir=$(instructions "$work/empty")
-pathjoin_ir=$(instructions "$pathjoin" "${args[@]}")
-awk -v f="$floor_ir" -v p="$pathjoin_ir" 'BEGIN {
-  printf "instructions: empty %d, pathjoin %s %d, ratio %.3f\n", f, "'"${args[*]}"'", p, p / f }'
+line="instructions (callgrind):"
+for i in "${!names[@]}"; do
+  line+=" ${names[$i]} $(instructions "${commands[$i]}"),"
+done
+echo "${line%,}"
 
-# One round times $runs runs of each, the order alternating between rounds.
+# One round: each program $runs times, in an order that turns each round.
 loop() {
   local start=$EPOCHREALTIME
-  for ((i = 0; i < runs; i++)); do "$@" >/dev/null; done
-  echo "$start $EPOCHREALTIME"
+  # shellcheck disable=SC2086
+  for ((k = 0; k < runs; k++)); do $1 >/dev/null; done
+  awk -v s="$start" -v e="$EPOCHREALTIME" -v n="$runs" 'BEGIN { printf "%.9f", (e - s) / n }'
 }
+n=${#names[@]}
 for ((r = 0; r < rounds; r++)); do
-  if ((r % 2)); then
-    p=$(loop "$pathjoin" "${args[@]}"); e=$(loop "$work/empty")
-  else
-    e=$(loop "$work/empty"); p=$(loop "$pathjoin" "${args[@]}")
-  fi
-  echo "$e $p"
-done | awk -v runs="$runs" '
-  { e[NR] = ($2 - $1) / runs; p[NR] = ($4 - $3) / runs; q[NR] = p[NR] / e[NR] }
-  function median(a, n,   i, j, t) {
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
-    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  times=()
+  for ((j = 0; j < n; j++)); do
+    i=$(((j + r) % n))
+    times[i]=$(loop "${commands[$i]}")
+  done
+  echo "${times[*]}"
+done | awk -v names="$(IFS=:; echo "${names[*]}")" -v rounds="$rounds" -v runs="$runs" '
+  function median(a, m,   i, j, t) {
+    for (i = 2; i <= m; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return m % 2 ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
   }
+  { for (i = 1; i <= NF; i++) { t[i, NR] = $i; q[i, NR] = $i / $1; g[i, NR] = $i / $2 } }
   END {
-    printf "wall time per run (median of %d paired rounds of %d): empty %.0f us, pathjoin %.0f us, ratio %.3f\n",
-      NR, runs, median(e, NR) * 1e6, median(p, NR) * 1e6, median(q, NR)
+    split(names, name, ":")
+    printf "wall time per run (median of %d rounds of %d runs each):\n", rounds, runs
+    for (i = 1; i <= NF; i++) {
+      for (r = 1; r <= NR; r++) { a[r] = t[i, r]; b[r] = q[i, r]; c[r] = g[i, r] }
+      printf "  %-12s %7.1f us   %.3fx the exec floor   %.3fx empty glibc\n",
+        name[i], median(a, NR) * 1e6, median(b, NR), median(c, NR)
+    }
   }'
