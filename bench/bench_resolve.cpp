@@ -1,12 +1,17 @@
 // The resolver against its yardsticks, side by side in one run:
-//   floor       the least a function returning a fresh joined string does:
-//               measure both operands, allocate, copy them in, free;
-//   shrink      the floor plus the resolver's one shrink of the block to
-//               the size of the result;
-//   filesystem  std::filesystem: (path(base) / path).lexically_normal().
-// Short inputs are realistic build-system and install-script paths of 20
-// to 200 bytes; long ones are 4 KiB, PATH_MAX and 64 MiB of mixed
-// components. The ratios are printed after the table.
+//   plain floor     the least a function returning a fresh joined string
+//                   does: measure both operands, allocate, copy them in,
+//                   free;
+//   contract floor  the least that any function with the resolver's heap
+//                   contract does: the plain floor, with the block shrunk
+//                   to the exact size of the result before it is freed;
+//   filesystem      std::filesystem: (path(base) / path).lexically_normal().
+// Short inputs are twelve realistic build-system and install-script paths
+// of 20 to 200 bytes; long ones are 4 KiB, PATH_MAX and 64 MiB of mixed
+// components. The ratios are printed after the table: on short paths the
+// resolver's time over each floor's, and std::filesystem's over the
+// resolver's; on all, the resolver's throughput over the plain floor's
+// (allocate and copy).
 #include <benchmark/benchmark.h>
 #include <limits.h>
 #include <stdio.h>
@@ -37,6 +42,8 @@ const std::vector<operands> short_inputs = {
     {"../../../../node_modules/.bin/tsc", "/home/ann/code/web/packages/app/src/components/forms"},
     {"a/b/c/../../d/./e//f/", "/srv/data/releases/2026-12-20/artifacts/linux-x86_64/debug/tests/fixtures"},
     {"x", "/tmp"},
+    {"../../../lib/libpathjoin.a", "/home/build/src/pathjoin/build/release/tests"},
+    {".//include//../src/./resolve_path.cpp", "/usr/src/pathjoin-1.1.0"},
 };
 
 // Components as in real trees: names of 1 to 24 bytes, now and then a dot,
@@ -85,8 +92,7 @@ void bytes_processed(benchmark::State &state, const std::vector<operands> &input
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-// The floor, and with shrink set the floor plus a shrink to the size of
-// the result.
+// The plain floor, and with shrink set the contract floor.
 void copy_joined(benchmark::State &state, int input, bool shrink)
 {
     const std::vector<operands> &inputs = inputs_of(input);
@@ -113,8 +119,8 @@ void copy_joined(benchmark::State &state, int input, bool shrink)
     bytes_processed(state, inputs);
 }
 
-void floor(benchmark::State &state, int input) { copy_joined(state, input, false); }
-void shrink(benchmark::State &state, int input) { copy_joined(state, input, true); }
+void plain_floor(benchmark::State &state, int input) { copy_joined(state, input, false); }
+void contract_floor(benchmark::State &state, int input) { copy_joined(state, input, true); }
 
 void resolver(benchmark::State &state, int input)
 {
@@ -162,8 +168,8 @@ int main(int argc, char **argv)
 {
     for (int input = -1; input <= 2; ++input) {
         const char *name = input_names[input + 1];
-        for (auto [kind, fn] : {std::pair{"floor", floor}, {"shrink", shrink}, {"resolver", resolver},
-                                 {"filesystem", filesystem}}) {
+        for (auto [kind, fn] : {std::pair{"plain_floor", plain_floor}, {"contract_floor", contract_floor},
+                                 {"resolver", resolver}, {"filesystem", filesystem}}) {
             if (input == 2 && fn == filesystem)
                 continue;  // std::filesystem takes seconds on 64 MiB
             benchmark::RegisterBenchmark((std::string(kind) + "/" + name).c_str(), fn, input)
@@ -178,18 +184,18 @@ int main(int argc, char **argv)
         auto it = reporter.seconds.find(std::string(kind) + "/" + input);
         return it == reporter.seconds.end() ? 0.0 : it->second;
     };
-    printf("\n%-9s %17s %17s %22s %18s\n", "input", "resolver/floor", "shrink/floor",
-           "filesystem/resolver", "throughput/copy");
+    printf("\n%-9s %20s %23s %20s %23s\n", "input", "resolver/plain floor",
+           "resolver/contract floor", "filesystem/resolver", "throughput/allocate+copy");
     for (const char *input : input_names) {
-        double resolver_time = time("resolver", input), floor_time = time("floor", input);
-        if (resolver_time == 0 || floor_time == 0)
+        double resolver_time = time("resolver", input), plain = time("plain_floor", input);
+        if (resolver_time == 0 || plain == 0)
             continue;
         double fs_time = time("filesystem", input);
         char fs_ratio[32] = "-";
         if (fs_time != 0)
             snprintf(fs_ratio, sizeof fs_ratio, "%.1fx", fs_time / resolver_time);
-        printf("%-9s %16.2fx %16.2fx %22s %17.2fx\n", input, resolver_time / floor_time,
-               time("shrink", input) / floor_time, fs_ratio, floor_time / resolver_time);
+        printf("%-9s %19.2fx %22.2fx %20s %22.3fx\n", input, resolver_time / plain,
+               resolver_time / time("contract_floor", input), fs_ratio, plain / resolver_time);
     }
     return 0;
 }

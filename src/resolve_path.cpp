@@ -3,24 +3,31 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "block_scan.h"
+
 char *resolve_path(const char *path, const char *base) noexcept
 {
     // The working block, at its worst-case size: an absolute path in place
-    // of itself, a relative one behind the base and a separator.
+    // of itself, a relative one behind the base and a separator. The scan
+    // starts behind the root's slash, or behind the base's.
     size_t path_len = strlen(path);
+    const char *end = path + path_len;
+    const char *p = path;
     char *buf;
     size_t pos;
     if (path[0] == '/') {
         buf = static_cast<char *>(malloc(path_len + 1));
         if (buf == nullptr)
             return nullptr;
-        pos = 0;
+        buf[0] = '/';
+        pos = 1;
+        ++p;
     } else {
         size_t base_len = strlen(base);
         buf = static_cast<char *>(malloc(base_len + path_len + 2));
         if (buf == nullptr)
             return nullptr;
-        memcpy(buf, base, base_len + 1);
+        memcpy(buf, base, base_len);
         if (base_len == 1) {
             pos = 1;  // the root: its slash is the separator
         } else {
@@ -29,56 +36,43 @@ char *resolve_path(const char *path, const char *base) noexcept
         }
     }
 
-    // One pass over the path. The loop looks at slashes and full stops one
-    // byte at a time, and copies each name whole, from its first byte up to
-    // the slash or the end after it. Each byte looked at is first stored at
-    // buf[pos]; buf[0, pos) holds the result so far: a leading slash, the
-    // kept components each followed by one slash, then the current
-    // component. dots counts the full stops of a current component made of
-    // one or two of them alone, and is 0 for a name or an empty component;
-    // prev is the byte of the path before p. A rewind moves pos back onto
-    // the slash before the last kept component, or onto the root's slash
-    // at 0, never past it.
-    unsigned dots = 0;
-    char prev = '\0';
-    for (const char *p = path;; ++p) {
-        char c = *p;
-        buf[pos] = c;
-        if (c == '\0')
-            break;
-        if (c == '/' && prev == '/') {
-            // A repeated separator: the next byte overwrites it.
-            --pos;
-        } else if (c == '/') {
-            // The end of a component: a dot or dot-dot is removed by
-            // stepping back over its full stops, then a rewind for each.
-            pos -= dots;
-            for (; dots > 0; --dots)
-                while (pos > 0 && buf[--pos] != '/') {
-                }
-        } else if (c == '.' && dots < 2) {
-            // A first or second full stop.
-            ++dots;
-        } else {
-            // Any other byte, or a third full stop, makes a name: copy the
-            // rest of it at once.
-            while (p[1] != '/' && p[1] != '\0')
-                buf[++pos] = *++p;
-            dots = 0;
+    // One pass over the path, a component at a time. p points at the first
+    // byte of a component, just behind a slash of the path or at its start;
+    // buf[0, pos) holds the result so far: the root's slash, then the kept
+    // components each followed by one slash, so that buf[pos - 1] is a
+    // slash. A dot-dot moves pos back behind the slash before the last kept
+    // component, or behind the root's slash at 0, never past it. The path's
+    // terminator ends the components; a full stop is never it, so the byte
+    // after one can always be read.
+    for (;;) {
+        if (p[0] == '/') {
+            // An empty component, between two slashes: dropped.
+            ++p;
+            continue;
         }
-        prev = *p;
-        ++pos;
+        if (p[0] == '.' && (p[1] == '/' || p[1] == '\0')) {
+            // A dot: dropped; the slash after it, if any, comes next.
+            ++p;
+            continue;
+        }
+        if (p[0] == '.' && p[1] == '.' && (p[2] == '/' || p[2] == '\0')) {
+            // A dot-dot: the last kept component goes, the root stays.
+            pos = last_slash(buf, pos - 1) + 1;
+            p += 2;
+            continue;
+        }
+        if (p[0] == '\0')
+            break;
+        // A name, "..." and ".x" among them: it and the names after it are
+        // copied whole, each with its slash, up to the next slash that is
+        // followed by another or by a full stop, or to the end.
+        size_t run = copy_plain_run(buf + pos, p, static_cast<size_t>(end - p));
+        pos += run;
+        p += run;
     }
 
-    // The end of the path, whose terminator is at buf[pos]. A trailing dot
-    // or dot-dot component is removed by its rewinds, the first of which
-    // passes back over its full stops; the root keeps its slash.
-    for (; dots > 0; --dots)
-        while (pos > 0 && buf[--pos] != '/') {
-        }
-    if (pos == 0)
-        pos = 1;
-    // One trailing separator is dropped, unless it is the root.
+    // The end of the path: the result's last slash goes, unless it is the
+    // root's.
     if (pos > 1 && buf[pos - 1] == '/')
         --pos;
     buf[pos] = '\0';
