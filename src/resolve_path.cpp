@@ -40,10 +40,10 @@ char *resolve_path(const char *path, const char *base) noexcept
     // byte of a component, just behind a slash of the path or at its start;
     // buf[0, pos) holds the result so far: the root's slash, then the kept
     // components each followed by one slash, so that buf[pos - 1] is a
-    // slash. A dot-dot moves pos back behind the slash before the last kept
-    // component, or behind the root's slash at 0, never past it. The path's
-    // terminator ends the components; a full stop is never it, so the byte
-    // after one can always be read.
+    // slash, unless names ran to the path's end. A dot-dot moves pos back
+    // behind the slash before the last kept component, or behind the root's
+    // slash at 0, never past it. The path's terminator ends the components;
+    // a full stop is never it, so the byte after one can always be read.
     for (;;) {
         if (p[0] == '/') {
             // An empty component, between two slashes: dropped.
