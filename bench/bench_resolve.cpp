@@ -43,7 +43,7 @@ const std::vector<operands> short_inputs = {
     {"a/b/c/../../d/./e//f/", "/srv/data/releases/2026-12-20/artifacts/linux-x86_64/debug/tests/fixtures"},
     {"x", "/tmp"},
     {"../../../lib/libpathjoin.a", "/home/build/src/pathjoin/build/release/tests"},
-    {".//include//../src/./resolve_path.cpp", "/usr/src/pathjoin-1.1.0"},
+    {".//include//../src/./resolve_path.cpp", "/usr/src/pathjoin-src"},
 };
 
 // Components as in real trees: names of 1 to 24 bytes, now and then a dot,
