@@ -50,7 +50,7 @@ else
   export LD_LIBRARY_PATH=$libdir
 fi
 # The command never needs the shared library.
-file -b "$prefix/bin/pathjoin" | grep -q 'statically linked' || fail "bin/pathjoin is not statically linked"
+[[ $(readelf -l "$prefix/bin/pathjoin") != *INTERP* ]] || fail "bin/pathjoin is not statically linked"
 
 cmake -S "$here/consumer" -B "$work/consumer" -G "$generator" \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null

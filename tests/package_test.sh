@@ -29,7 +29,7 @@ deb=$(echo "$work"/pathjoin_*.deb)
 dpkg-deb -x "$deb" "$work/root"
 got=$("$work/root/usr/bin/pathjoin" ../x /usr/lib)
 [ "$got" = /usr/x ] || fail "the unpacked command printed '$got'"
-file -b "$work/root/usr/bin/pathjoin" | grep -q ', stripped' || fail "the command is not stripped"
+[[ $(readelf -S "$work/root/usr/bin/pathjoin") != *.symtab* ]] || fail "the command is not stripped"
 
 # Errors fail the test; the warnings and notes are shown.
 lintian --fail-on error "$deb" 2>&1 | grep -v '^running with root privileges'
