@@ -32,5 +32,6 @@ got=$("$work/root/usr/bin/pathjoin" ../x /usr/lib)
 [[ $(readelf -S "$work/root/usr/bin/pathjoin") != *.symtab* ]] || fail "the command is not stripped"
 
 # Errors fail the test; the warnings and notes are shown.
-lintian --fail-on error "$deb" 2>&1 | grep -v '^running with root privileges'
+lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian reports errors"; }
+grep -v '^running with root privileges' "$work/lintian" || true
 echo "$(basename "$deb"): fields right, the unpacked command runs, lintian reports no error"
