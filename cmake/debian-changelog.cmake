@@ -4,11 +4,13 @@
 # items as "  * " entries. Older releases stay in the upstream changelog.
 # Usage: cmake -DCHANGELOG=CHANGELOG.md -DOUTPUT=FILE -DMAINTAINER="Name <mail>"
 #   -P debian-changelog.cmake
+cmake_minimum_required(VERSION 3.25)
 set(first_packaged 1.1.0)
 
-# (A semicolon would split a CMake list: it travels as \x1A.)
+# (A semicolon would split a CMake list: it travels as the byte 0x1A.)
+string(ASCII 26 semicolon)
 file(READ ${CHANGELOG} text)
-string(REPLACE ";" "\x1A" text "${text}")
+string(REPLACE ";" "${semicolon}" text "${text}")
 string(REPLACE "\n" ";" lines "${text}")
 set(out "")
 set(stanza_end "")
@@ -34,5 +36,5 @@ foreach(line IN LISTS lines)
     string(APPEND out "    ${CMAKE_MATCH_1}\n")
   endif()
 endforeach()
-string(REPLACE "\x1A" ";" out "${out}${stanza_end}")
+string(REPLACE "${semicolon}" ";" out "${out}${stanza_end}")
 file(WRITE ${OUTPUT} "${out}")
