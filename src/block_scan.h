@@ -79,8 +79,9 @@ inline uint64_t to_mask(uint64_t v) { return v; }
 // The slashes of the block at p; reads p[0, block_size).
 inline uint64_t slash_mask(const char *p) { return to_mask(bytes_equal(load_block(p), '/')); }
 
-// The places in the block at p that need a byte-by-byte look: a slash
-// followed by a slash or a full stop. Reads p[0, block_size].
+// The places in the block at p where a plain run of names ends: a slash
+// followed by a slash or a full stop, which begins an empty, dot or dot-dot
+// component or a name that begins with a full stop. Reads p[0, block_size].
 inline uint64_t stop_mask(const char *p)
 {
     auto next = load_block(p + 1);
