@@ -29,8 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME pathjoin
   COMPONENT debian EXCLUDE_FROM_ALL)
-# The .deb installs under /usr, with its overrides; the tarball is a tree
-# to unpack anywhere.
+# What each generator installs, and where.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-generator.cmake)
 set(CPACK_PATHJOIN_BUILD_DIR ${PROJECT_BINARY_DIR})
 

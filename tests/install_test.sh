@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and checks what is there: the
-# command runs; a C99 program builds and runs against the library, found
-# through find_package and through pkg-config, and the same program as C++;
-# a shared library has its SONAME, its links and one exported symbol.
-# Usage: install_test.sh BUILD_DIR GENERATOR
+# Installs the build into scratch prefixes and checks what is there, as the
+# build was configured:
+#   - every file in its place; the command runs, is static or dynamic, on
+#     musl or glibc, keeps its symbols, and loses them to --strip;
+#   - a C and C++ project builds against the library through find_package:
+#     its C program links as C, its own shared library exports nothing of
+#     ours; a shared library has its SONAME, its links and one export;
+#   - pkg-config: a C99 and a C++17 consumer; plain paths under /usr; a
+#     relocatable tree that still works once moved; an absolute LIBDIR.
+# It installs by component, so that the build's install_manifest.txt, the
+# record of a user's own install, stays as it was.
+# Usage: install_test.sh BUILD_DIR GENERATOR CONFIG STATIC MUSL_LINK
+#   STATIC is ON or OFF; MUSL_LINK is how the command links musl, or OFF.
 set -euo pipefail
-build=$1 generator=$2
+build=$1 generator=$2 config=$3 static=$4 musl=$5
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
 cc=${CC:-cc} cxx=${CXX:-c++}
 
 fail() { echo "install test: $*" >&2; exit 1; }
@@ -18,8 +25,16 @@ expect() {  # expect WANT COMMAND...: the command prints the line WANT
   got=$("${@:2}") || fail "$2 exited $?"
   [ "$got" = "$1" ] || fail "$2 printed '$got', want '$1'"
 }
+install_to() {  # install_to PREFIX [--strip]
+  cmake --install "$build" --config "$config" --component Unspecified --prefix "$@" >/dev/null
+}
+has_symbols() { [[ $(readelf -S "$1") == *.symtab* ]]; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+prefix=$work/prefix
+manifest=$build/install_manifest.txt
+before=$(cat "$manifest" 2>/dev/null || echo none)
+install_to "$prefix"
+[ "$(cat "$manifest" 2>/dev/null || echo none)" = "$before" ] || fail "install_manifest.txt changed"
 pc=$(find "$prefix" -name pathjoin.pc)
 libdir=$(dirname "$(dirname "$pc")")
 for f in bin/pathjoin share/man/man1/pathjoin.1.gz include/pathjoin/resolve_path.h \
@@ -30,9 +45,29 @@ done
 for f in cmake/pathjoin/pathjoin-config.cmake pkgconfig/pathjoin.pc; do
   [ -f "$libdir/$f" ] || fail "${libdir#"$prefix/"}/$f is not installed"
 done
+[ "$(find "$prefix/include" -type f)" = "$prefix/include/pathjoin/resolve_path.h" ] ||
+  fail "more than the one header is installed"
 [ ! -e "$prefix/share/lintian" ] || fail "a plain install carries the packages' lintian overrides"
 
-expect /usr/x "$prefix/bin/pathjoin" ../x /usr/lib
+# The command, as configured.
+command=$prefix/bin/pathjoin
+expect /usr/x "$command" ../x /usr/lib
+interp=$(readelf -l "$command" | grep -c 'Requesting program interpreter' || true)
+if [ "$static" = ON ]; then
+  [ "$interp" = 0 ] || fail "bin/pathjoin is not static, as PATHJOIN_STATIC asks"
+else
+  [ "$interp" = 1 ] || fail "bin/pathjoin is static, but PATHJOIN_STATIC is OFF"
+fi
+if [ "$musl" = OFF ]; then
+  grep -qa GLIBC "$command" || [ "$static" = OFF ] || fail "bin/pathjoin is not on glibc"
+else
+  ! grep -qa GLIBC "$command" || fail "bin/pathjoin is linked with glibc, not musl"
+fi
+has_symbols "$command" || fail "a plain install stripped bin/pathjoin"
+install_to "$work/stripped" --strip
+has_symbols "$work/stripped/bin/pathjoin" && fail "--strip left bin/pathjoin's symbols"
+expect /usr/x "$work/stripped/bin/pathjoin" ../x /usr/lib
+echo "bin/pathjoin: static $static, musl $musl; symbols kept, and gone with --strip"
 
 if [ -f "$libdir/libpathjoin.a" ]; then
   kind=static
@@ -46,26 +81,63 @@ else
   [ "$soname" = libpathjoin.so.1 ] || fail "$so has SONAME '$soname'"
   exported=$(nm -D --defined-only "$libdir/$so" | awk '{ print $3 }')
   [ "$exported" = resolve_path ] || fail "$so exports: $exported"
-  echo "$so: SONAME $soname, exports only resolve_path"
+  ! readelf -d "$libdir/$so" | grep -q 'NEEDED.*libstdc++' || fail "$so needs the C++ runtime"
+  echo "$so: SONAME $soname, exports only resolve_path, needs no C++ runtime"
   export LD_LIBRARY_PATH=$libdir
 fi
-# The command never needs the shared library.
-[[ $(readelf -l "$prefix/bin/pathjoin") != *INTERP* ]] || fail "bin/pathjoin is not statically linked"
 
-cmake -S "$here/consumer" -B "$work/consumer" -G "$generator" \
-  -DCMAKE_C_COMPILER="$cc" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-cmake --build "$work/consumer" >/dev/null
-expect /usr/include "$work/consumer/consumer"
-echo "find_package(pathjoin), $kind: a C99 consumer built and ran"
+# find_package, from a C and C++ project.
+cmake -S "$here/consumer" -B "$work/consumer" -G "$generator" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/consumer" --config Release >"$work/consumer.log" ||
+  { cat "$work/consumer.log"; fail "the find_package consumer did not build"; }
+expect /usr/include "$(find "$work/consumer" -name consumer -type f)"
+plugin=$(find "$work/consumer" -name libconsumer_plugin.so -type f)
+exported=$(nm -D --defined-only "$plugin" | awk '$2 == "T" { print $3 }')
+[ "$exported" = plugin_resolve ] || fail "a consumer's shared library on libpathjoin exports: $exported"
+echo "find_package(pathjoin), $kind: a C99 program linked as C ran; a consumer's shared library exports only its own"
 
-export PKG_CONFIG_PATH=$libdir/pkgconfig
-flags=$(pkg-config --cflags --libs pathjoin)
-static_flags=$(pkg-config --cflags --libs --static pathjoin)
-# shellcheck disable=SC2086  # the flags are words
-{
-  "$cc" -std=c99 -Wall -Wextra -pedantic -Werror -o "$work/c_consumer" "$here/consumer/main.c" $static_flags
-  "$cxx" -std=c++17 -Wall -Wextra -pedantic -Werror -x c++ -o "$work/cxx_consumer" "$here/consumer/main.c" $flags
+# pkg-config, relocatable: the flags name the tree where it lies, also
+# once it has been moved.
+pkg_consumers() {  # pkg_consumers PKG_CONFIG_DIR: build and run both consumers
+  local flags static_flags
+  flags=$(PKG_CONFIG_PATH=$1 pkg-config --cflags --libs pathjoin)
+  static_flags=$(PKG_CONFIG_PATH=$1 pkg-config --cflags --libs --static pathjoin)
+  # shellcheck disable=SC2086  # the flags are words
+  {
+    "$cc" -std=c99 -Wall -Wextra -pedantic -Werror -o "$work/c_consumer" "$here/consumer/main.c" $static_flags
+    "$cxx" -std=c++17 -Wall -Wextra -pedantic -Werror -x c++ -o "$work/cxx_consumer" "$here/consumer/main.c" $flags
+  }
+  expect /usr/include "$work/c_consumer"
+  expect /usr/include "$work/cxx_consumer"
 }
-expect /usr/include "$work/c_consumer"
-expect /usr/include "$work/cxx_consumer"
-echo "pkg-config pathjoin, $kind ($static_flags): a C99 and a C++17 consumer built and ran"
+pkg_consumers "$libdir/pkgconfig"
+mv "$prefix" "$work/moved"
+moved_libdir=$work/moved/${libdir#"$prefix/"}
+[ "$(realpath "$(PKG_CONFIG_PATH=$moved_libdir/pkgconfig pkg-config --variable=includedir pathjoin)")" = \
+  "$work/moved/include" ] || fail "a moved tree's pathjoin.pc names another includedir"
+[ "$kind" = static ] || export LD_LIBRARY_PATH=$moved_libdir
+pkg_consumers "$moved_libdir/pkgconfig"
+echo "pkg-config pathjoin, $kind: a C99 and a C++17 consumer built and ran, also from the tree moved"
+
+# pkg-config under /usr, staged in DESTDIR: plain paths, the system's
+# include folder left out of the flags.
+DESTDIR=$work/dest install_to /usr
+usr_pc=$(find "$work/dest" -name pathjoin.pc)
+grep -qx 'includedir=${prefix}/include' "$usr_pc" && grep -qx 'prefix=/usr' "$usr_pc" ||
+  fail "pathjoin.pc under /usr: $(cat "$usr_pc")"
+flags=$(PKG_CONFIG_PATH=$(dirname "$usr_pc") pkg-config --cflags --libs pathjoin)
+flags=${flags% }
+[[ $flags != *..* && $flags != *-I* ]] || fail "pathjoin.pc under /usr gives '$flags'"
+echo "pkg-config under /usr: '$flags'"
+
+# An absolute LIBDIR, as some distributions pass: a configure of its own.
+cmake -S "$here/.." -B "$work/abs" -G "$generator" -DPATHJOIN_TESTS=OFF -DPATHJOIN_LIBC=system \
+  -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_LIBDIR=/opt/pj/lib64 >/dev/null
+for want in libdir=/opt/pj/lib64 includedir=/opt/pj/include; do
+  grep -qx "$want" "$work/abs/pathjoin.pc" || fail "an absolute LIBDIR gives a pathjoin.pc without $want"
+done
+flags=$(PKG_CONFIG_PATH=$work/abs pkg-config --cflags --libs pathjoin)
+flags=${flags% }
+[ "$flags" = "-I/opt/pj/include -L/opt/pj/lib64 -lpathjoin" ] || fail "an absolute LIBDIR gives '$flags'"
+echo "pkg-config with LIBDIR /opt/pj/lib64: '$flags'"

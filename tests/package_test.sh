@@ -2,9 +2,10 @@
 # Builds the .deb and the tarball of the build with cpack, checks the
 # .deb's fields, unpacks it into a scratch folder (nothing is installed on
 # the machine), runs the command from there, and has lintian judge it.
-# Usage: package_test.sh BUILD_DIR VERSION
+# The files in the packages are stripped by cpack, whatever the build type.
+# Usage: package_test.sh BUILD_DIR VERSION CONFIG STATIC
 set -euo pipefail
-build=$1 version=$2
+build=$1 version=$2 config=$3 static=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -17,7 +18,7 @@ for tool in dpkg-deb lintian; do
   fi
 done
 
-(cd "$build" && cpack -G "DEB;TGZ" -B "$work" >/dev/null)
+(cd "$build" && cpack -G "DEB;TGZ" -C "$config" -B "$work" >/dev/null)
 deb=$(echo "$work"/pathjoin_*.deb)
 [ -f "$deb" ] || fail "cpack made no .deb"
 [ -f "$work/pathjoin-$version-Linux.tar.gz" ] || fail "cpack made no tarball"
@@ -30,6 +31,9 @@ dpkg-deb -x "$deb" "$work/root"
 got=$("$work/root/usr/bin/pathjoin" ../x /usr/lib)
 [ "$got" = /usr/x ] || fail "the unpacked command printed '$got'"
 [[ $(readelf -S "$work/root/usr/bin/pathjoin") != *.symtab* ]] || fail "the command is not stripped"
+if [ "$static" = ON ]; then
+  [[ $(readelf -l "$work/root/usr/bin/pathjoin") != *INTERP* ]] || fail "the command is not static"
+fi
 
 # Errors fail the test; the warnings and notes are shown.
 lintian --fail-on error "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian reports errors"; }

@@ -4,8 +4,10 @@
 #define PATHJOIN_RESOLVE_PATH_H
 
 /* The one symbol that the shared library exports; everything else in it is
- * hidden. */
-#if defined(__GNUC__)
+ * hidden. The static library hides it too (PATHJOIN_SHARED is defined only
+ * while the shared one is built), so that a shared library of the user's
+ * that links libpathjoin.a does not export it in turn. */
+#if defined(PATHJOIN_SHARED) && defined(__GNUC__)
 #define PATHJOIN_API __attribute__((visibility("default")))
 #else
 #define PATHJOIN_API
