@@ -6,6 +6,7 @@
 // does not begin with a slash. Nothing is ever written to standard error.
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "pathjoin/resolve_path.h"
 
@@ -19,20 +20,21 @@ int main(int argc, char **argv)
     char *base = resolve_path(argv[2], nullptr);
     if (base == nullptr)
         return 1;
-    char *result = resolve_path(path, base);
+    char *line = resolve_path(path, base);
     free(base);
-    if (result == nullptr)
+    if (line == nullptr)
         return 1;
 
-    // A buffer of our own spares stdio an allocation. A failed write sets
-    // the error flag of stdout; closing it flushes the rest and tells
-    // whether that got through.
-    char line[BUFSIZ];
-    setvbuf(stdout, line, _IOFBF, sizeof line);
-    fputs(result, stdout);
-    putchar('\n');
-    free(result);
-    bool failed = ferror(stdout) != 0;
+    // The result's terminator becomes the newline, and the whole line goes
+    // to an unbuffered stdout in one call: one write(2), so that runs in
+    // parallel into one pipe never mix their lines (up to PIPE_BUF bytes),
+    // and nothing more once a write has failed. Closing stdout tells
+    // whether the descriptor took it all.
+    size_t len = strlen(line);
+    line[len] = '\n';
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    bool failed = fwrite(line, 1, len + 1, stdout) != len + 1;
+    free(line);
     failed |= fclose(stdout) != 0;
     return failed ? 1 : 0;
 }

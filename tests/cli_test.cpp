@@ -3,11 +3,18 @@
 // prefix (valgrind, say) put in front of every run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <poll.h>
+#include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,15 +23,24 @@
 
 namespace {
 
-enum class out_to { pipe, full_device, closed };
+// Where a run's standard output goes: a pipe that the test reads, by
+// default; or a descriptor of the test's own, or nowhere (closed). A file
+// size limit, when set, holds with SIGXFSZ ignored, so that a write past it
+// fails with EFBIG.
+struct child_io {
+    int out_fd = -1;
+    bool closed = false;
+    rlim_t file_size_limit = 0;
+    const char *fail_alloc = nullptr;  // PATHJOIN_FAIL_ALLOC for the run
+};
 
 struct run_result {
     std::string out, err;
     int status;  // the exit status, or 128 + the signal
 };
 
-run_result run(const char *exe, const std::vector<std::string> &args,
-               out_to out = out_to::pipe, const char *fail_alloc = nullptr)
+// The command words of a run: PATHJOIN_TEST_WRAPPER's, then exe and args.
+std::vector<std::string> command_words(const char *exe, const std::vector<std::string> &args)
 {
     std::vector<std::string> words;
     if (const char *wrapper = getenv("PATHJOIN_TEST_WRAPPER")) {
@@ -34,30 +50,50 @@ run_result run(const char *exe, const std::vector<std::string> &args,
     }
     words.push_back(exe);
     words.insert(words.end(), args.begin(), args.end());
+    return words;
+}
+
+// Forks and execs words with stdout on out (-1: closed), stderr on err.
+pid_t spawn(std::vector<std::string> words, int out, int err, const child_io &io = {})
+{
     std::vector<char *> argv;
     for (std::string &w : words)
         argv.push_back(w.data());
     argv.push_back(nullptr);
-
-    int out_pipe[2], err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
-        abort();
     pid_t pid = fork();
     if (pid == 0) {
-        if (fail_alloc != nullptr)
-            setenv("PATHJOIN_FAIL_ALLOC", fail_alloc, 1);
-        if (out == out_to::pipe)
-            dup2(out_pipe[1], 1);
-        else if (out == out_to::full_device)
-            dup2(open("/dev/full", O_WRONLY), 1);
+        if (io.fail_alloc != nullptr)
+            setenv("PATHJOIN_FAIL_ALLOC", io.fail_alloc, 1);
+        if (io.file_size_limit != 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = {io.file_size_limit, io.file_size_limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (out >= 0)
+            dup2(out, 1);
         else
             close(1);
-        dup2(err_pipe[1], 2);
-        close(out_pipe[0]);
-        close(err_pipe[0]);
+        dup2(err, 2);
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    return pid;
+}
+
+int wait_status(pid_t pid)
+{
+    int wstatus;
+    waitpid(pid, &wstatus, 0);
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+run_result run(const char *exe, const std::vector<std::string> &args, const child_io &io = {})
+{
+    int out_pipe[2], err_pipe[2];
+    if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
+        abort();
+    int out = io.closed ? -1 : io.out_fd >= 0 ? io.out_fd : out_pipe[1];
+    pid_t pid = spawn(command_words(exe, args), out, err_pipe[1], io);
     close(out_pipe[1]);
     close(err_pipe[1]);
 
@@ -81,9 +117,7 @@ run_result run(const char *exe, const std::vector<std::string> &args,
             }
         }
     }
-    int wstatus;
-    waitpid(pid, &wstatus, 0);
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.status = wait_status(pid);
     return r;
 }
 
@@ -143,17 +177,95 @@ TEST(cli, largest_arguments)
     EXPECT_EQ(r.status, 0);
 }
 
+// The size of the command's stdio buffer: musl's where the command is
+// linked with it, else the system's, which the tests share.
+#ifdef PATHJOIN_EXE_BUFSIZ
+constexpr size_t exe_bufsiz = PATHJOIN_EXE_BUFSIZ;
+#else
+constexpr size_t exe_bufsiz = BUFSIZ;
+#endif
+
+// A path whose result under /usr is exactly length bytes long (at least 6).
+std::string path_for_result(size_t length)
+{
+    std::string name;
+    for (size_t i = 0; name.size() < length - 5; ++i)
+        name += static_cast<char>('a' + i % 26);
+    return name;
+}
+
+// Result lengths at the stdio buffer's edges, and past them.
+std::vector<size_t> lengths_around_bufsiz()
+{
+    const size_t b = exe_bufsiz;
+    return {b - 1, b, b + 1, 2 * b - 1, 2 * b, 2 * b + 1, 4 * b + 3};
+}
+
+// Lines as long as the stdio buffer or twice as long come out whole.
+TEST(cli, lines_around_the_stdio_buffer)
+{
+    for (size_t length : lengths_around_bufsiz()) {
+        std::string path = path_for_result(length);
+        run_result r = run(PATHJOIN_EXE, {path, "/usr"});
+        EXPECT_EQ(r.out, "/usr/" + path + "\n") << length;
+        EXPECT_EQ(r.err, "") << length;
+        EXPECT_EQ(r.status, 0) << length;
+    }
+}
+
 // A line that does not get through, whether it fails at once or only when
-// stdout is closed: status 1.
+// stdout is closed: status 1, at every length around the stdio buffer.
 TEST(cli, failed_write)
 {
-    std::string long_name(20000, 'n');
-    for (out_to out : {out_to::full_device, out_to::closed})
-        for (const std::string &path : {std::string("a"), long_name}) {
-            run_result r = run(PATHJOIN_EXE, {path, "/usr"}, out);
-            EXPECT_EQ(r.err, "");
-            EXPECT_EQ(r.status, 1);
+    int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    std::vector<std::string> paths = {"/"};
+    for (size_t length : lengths_around_bufsiz())
+        paths.push_back(path_for_result(length));
+    for (const std::string &path : paths) {
+        for (child_io io : {child_io{full, false}, child_io{-1, true}}) {
+            run_result r = run(PATHJOIN_EXE, {path, "/usr"}, io);
+            EXPECT_EQ(r.err, "") << path.size();
+            EXPECT_EQ(r.status, 1) << path.size() << (io.closed ? " closed" : " /dev/full");
         }
+    }
+    close(full);
+}
+
+// A file that takes the first bytes of a line but not all of it: status 1,
+// and nothing more is written once a write has failed.
+TEST(cli, write_that_fails_midway)
+{
+    const std::string path = path_for_result(2000);
+
+    // A memory file of 16 bytes sealed against growing: the line fails at
+    // once, and no lone newline follows it.
+    int sealed = memfd_create("pathjoin-out", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    ASSERT_GE(sealed, 0);
+    ASSERT_EQ(ftruncate(sealed, 16), 0);
+    ASSERT_EQ(fcntl(sealed, F_ADD_SEALS, F_SEAL_GROW | F_SEAL_SHRINK), 0);
+    run_result r = run(PATHJOIN_EXE, {path, "/usr"}, child_io{sealed, false});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    char got[17] = {};
+    EXPECT_EQ(pread(sealed, got, sizeof got, 0), 16);
+    EXPECT_EQ(std::string(got, 16), std::string(16, '\0')) << "written after the failure";
+    close(sealed);
+
+    // A file size limit of 1,024 bytes: the first 1,024 bytes get through,
+    // the rest fails, and nothing else is written.
+    char name[] = "/tmp/pathjoin-cli-XXXXXX";
+    int limited = mkostemp(name, O_CLOEXEC);
+    ASSERT_GE(limited, 0);
+    unlink(name);
+    r = run(PATHJOIN_EXE, {path, "/usr"}, child_io{limited, false, 1024});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    std::string written(2048, '\0');
+    ssize_t n = pread(limited, written.data(), written.size(), 0);
+    EXPECT_EQ(n, 1024);
+    EXPECT_EQ(written.substr(0, 1024), ("/usr/" + path).substr(0, 1024));
+    close(limited);
 }
 
 // Each of the two calls of the resolver can fail at its allocation and at
@@ -161,14 +273,105 @@ TEST(cli, failed_write)
 TEST(cli, allocation_failure)
 {
     for (const char *fail_at : {"1", "2", "3", "4"}) {
-        run_result r = run(PATHJOIN_FAILING_EXE, {"../x", "/usr/lib/"}, out_to::pipe, fail_at);
+        run_result r = run(PATHJOIN_FAILING_EXE, {"../x", "/usr/lib/"}, child_io{-1, false, 0, fail_at});
         EXPECT_EQ(r.out, "") << fail_at;
         EXPECT_EQ(r.err, "") << fail_at;
         EXPECT_EQ(r.status, 1) << fail_at;
     }
-    run_result r = run(PATHJOIN_FAILING_EXE, {"../x", "/usr/lib/"}, out_to::pipe, "5");
+    run_result r = run(PATHJOIN_FAILING_EXE, {"../x", "/usr/lib/"}, child_io{-1, false, 0, "5"});
     EXPECT_EQ(r.out, "/usr/x\n");
     EXPECT_EQ(r.status, 0);
+}
+
+// The line goes out in exactly one write system call, whatever its length
+// up to PIPE_BUF, as strace sees it.
+TEST(cli, one_write_per_line)
+{
+    if (getenv("PATHJOIN_TEST_WRAPPER") != nullptr)
+        GTEST_SKIP() << "the system calls are the emulator's";
+    if (system("strace -V >/dev/null 2>&1") != 0) {
+        if (getenv("CI") != nullptr)
+            FAIL() << "strace is missing";
+        GTEST_SKIP() << "strace is missing (Debian: strace)";
+    }
+    char trace[] = "/tmp/pathjoin-strace-XXXXXX";
+    int fd = mkstemp(trace);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const size_t b = exe_bufsiz;
+    for (size_t length : {size_t{1}, b - 1, b, b + 1, size_t{PIPE_BUF - 1}}) {
+        std::string path = length == 1 ? "/" : path_for_result(length);
+        std::string want = length == 1 ? "/\n" : "/usr/" + path + "\n";
+        run_result r = run("strace", {"-qq", "-e", "trace=write,writev,pwrite64,pwritev", "-o", trace,
+                                      PATHJOIN_EXE, path, "/usr"});
+        ASSERT_EQ(r.out, want) << length;
+        std::ifstream in(trace);
+        std::vector<std::string> writes;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("+++", 0) != 0)
+                writes.push_back(line.substr(0, 40));
+        ASSERT_EQ(writes.size(), 1u) << length << ": " << ::testing::PrintToString(writes);
+        EXPECT_TRUE(writes[0].rfind("write(1,", 0) == 0 || writes[0].rfind("writev(1,", 0) == 0)
+            << writes[0];
+    }
+    unlink(trace);
+}
+
+// 64 runs at a time into one pipe, each a line of PIPE_BUF bytes: every
+// line arrives whole.
+TEST(cli, parallel_runs_into_one_pipe)
+{
+    const int runs = 256, at_once = 64;
+    std::vector<std::string> want;
+    int lines[2];
+    ASSERT_EQ(pipe2(lines, O_CLOEXEC), 0);
+    int err = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    std::vector<pid_t> running;
+    std::string got;
+    auto drain = [&](bool all) {
+        char chunk[65536];
+        for (;;) {
+            pollfd p = {lines[0], POLLIN, 0};
+            if (poll(&p, 1, all ? -1 : 0) <= 0)
+                return;
+            ssize_t n = read(lines[0], chunk, sizeof chunk);
+            if (n <= 0)
+                return;
+            got.append(chunk, static_cast<size_t>(n));
+        }
+    };
+    for (int i = 0; i < runs; ++i) {
+        std::string prefix = std::to_string(i) + "-";
+        std::string path = prefix + path_for_result(PIPE_BUF - 1 - prefix.size());
+        want.push_back("/usr/" + path + "\n");
+        running.push_back(spawn(command_words(PATHJOIN_EXE, {path, "/usr"}), lines[1], err));
+        if (running.size() == at_once) {
+            drain(false);
+            for (pid_t pid : running) {
+                while (waitpid(pid, nullptr, WNOHANG) == 0)
+                    drain(false);
+            }
+            running.clear();
+        }
+    }
+    for (pid_t pid : running)
+        wait_status(pid);
+    close(lines[1]);
+    drain(true);
+    close(lines[0]);
+    close(err);
+    std::vector<std::string> arrived;
+    for (size_t start = 0; start < got.size();) {
+        size_t end = got.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "a line without its newline";
+        arrived.push_back(got.substr(start, end + 1 - start));
+        start = end + 1;
+    }
+    std::sort(want.begin(), want.end());
+    std::sort(arrived.begin(), arrived.end());
+    ASSERT_EQ(arrived.size(), want.size());
+    EXPECT_EQ(want[0].size(), size_t{PIPE_BUF});
+    EXPECT_TRUE(arrived == want) << "lines were mixed";
 }
 
 }  // namespace

@@ -17,6 +17,12 @@ namespace {
 
 const char alphabet[] = {'/', '.', 'a', '\xE9'};
 
+// The bytes one bit away from a slash or a full stop, which a scan that
+// compares inexactly would take for one, and the ends of the byte range.
+const char near_misses[] = {'\xAF', '\xAE', '\x2D', '\x2C', '\x3F', '\x3E', '\x6F',
+                            '\x6E', '\x0F', '\x0E', '\x01', '\x7F', '\x80', '\xFF'};
+const size_t near_miss_count = sizeof near_misses;
+
 // Checks one path under every base; returns false at the first failure.
 template <size_t n>
 bool check(const std::string &path, const char *const (&bases)[n])
@@ -73,7 +79,8 @@ TEST(resolve_path, every_short_path)
 // to 40 bytes, with nothing after it or with a long name after it, so that
 // a run ends in every place of a block and runs on past it; relative, under
 // bases whose last component is short or longer than two blocks, and
-// absolute.
+// absolute. The leading name is made of the near misses, each at a place
+// that moves with the name's length.
 TEST(resolve_path, short_paths_at_every_block_edge)
 {
     const std::string long_name(37, 'c');
@@ -85,7 +92,10 @@ TEST(resolve_path, short_paths_at_every_block_edge)
     every_pattern(5, [&](const std::string &pattern) {
         for (size_t lead = 0; lead <= max_lead; ++lead)
             for (const std::string &tail : tails) {
-                std::string path = std::string(lead, 'n') + pattern + tail;
+                std::string name(lead, 'n');
+                for (size_t i = 0; i < lead; ++i)
+                    name[i] = near_misses[(i + lead) % near_miss_count];
+                std::string path = name + pattern + tail;
                 if (!check(path, bases) || !check("/" + path, bases))
                     return false;
                 cases += 2 * sizeof bases / sizeof bases[0];
@@ -99,7 +109,8 @@ TEST(resolve_path, short_paths_at_every_block_edge)
 
 // Random paths of up to 4 KiB: names of 1 to 300 bytes, some of them long
 // runs of full stops or names that begin or end with them, among dot,
-// dot-dot and empty components, under random long bases.
+// dot-dot and empty components, under random long bases. Name bytes are
+// drawn from all 255 values, the full stop and the near misses often.
 TEST(resolve_path, long_random_paths)
 {
     std::mt19937 random(20261220);
@@ -113,8 +124,13 @@ TEST(resolve_path, long_random_paths)
         case 4: return "." + std::string(1 + below(30), 'd');
         default: {
             std::string name(1 + below(below(8) == 0 ? 300 : 24), ' ');
-            for (char &c : name)
-                c = below(16) == 0 ? '.' : static_cast<char>('a' + below(26));
+            for (char &c : name) {
+                unsigned kind = below(16);
+                c = kind == 0   ? '.'
+                    : kind == 1 ? near_misses[below(near_miss_count)]
+                    : kind < 5  ? static_cast<char>(1 + below(255))
+                                : static_cast<char>('a' + below(26));
+            }
             return name;
         }
         }
@@ -132,6 +148,25 @@ TEST(resolve_path, long_random_paths)
             return;
     }
     printf("random: %d paths of up to 4096 bytes checked\n", paths);
+}
+
+// Each near miss at every place of a name of up to three blocks, followed
+// by what would make it a separator or the start of a dot or dot-dot
+// component if it were taken for a slash, absolute and relative.
+TEST(resolve_path, near_misses_at_every_block_position)
+{
+    const char *const bases[] = {"/", "/usr/lib"};
+    const char *const followers[] = {"", "../y", "./y", "/../y", "//y", "/.y", "/y"};
+    long cases = 0;
+    for (char miss : near_misses)
+        for (size_t at = 0; at <= 3 * 16; ++at)
+            for (const char *follower : followers) {
+                std::string path = std::string(at, 'a') + miss + follower;
+                if (!check(path, bases) || !check("/" + path, bases))
+                    return;
+                cases += 4;
+            }
+    printf("near misses: %ld cases checked\n", cases);
 }
 
 }  // namespace

@@ -158,17 +158,20 @@ TEST(resolve_path, heap_block_sizes)
     }
 }
 
-// A failed allocation, the first or the shrink, yields null and leaks nothing.
+// A failed allocation, the first or the shrink, yields null and leaks
+// nothing, for a relative path and an absolute one alike.
 TEST(resolve_path, allocation_failure)
 {
-    for (int fail_at : {1, 2}) {
-        alloc_shim_start(fail_at);
-        char *result = resolve_path("../x", "/usr/lib");
-        alloc_stats got = alloc_shim_stop();
-        EXPECT_EQ(result, nullptr) << fail_at;
-        EXPECT_EQ(got.calls, fail_at);
-        EXPECT_EQ(got.live, 0) << fail_at;
-    }
+    const resolve_case cases[] = {{"../x", "/usr/lib", ""}, {"/usr/./lib/../x", nullptr, ""}};
+    for (const resolve_case &c : cases)
+        for (int fail_at : {1, 2}) {
+            alloc_shim_start(fail_at);
+            char *result = resolve_path(c.path, c.base);
+            alloc_stats got = alloc_shim_stop();
+            EXPECT_EQ(result, nullptr) << c.path << " " << fail_at;
+            EXPECT_EQ(got.calls, fail_at) << c.path;
+            EXPECT_EQ(got.live, 0) << c.path << " " << fail_at;
+        }
 }
 
 }  // namespace
