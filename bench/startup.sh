@@ -3,9 +3,12 @@
 #   exec floor    a static program whose entry point only calls exit: the
 #                 cost of exec itself;
 #   empty glibc   int main(void) { return 0; }, static, on the system's C library;
-#   empty musl    the same on musl, where a musl toolchain is at hand;
+#   empty musl    the same on musl, where musl-gcc is at hand;
 # as user-space instructions, counted by valgrind's callgrind (exact,
-# repeatable), and as wall time from a shell loop: in each round every
+# repeatable), and as wall time from a shell loop. Every program runs with
+# an empty environment, so that the counts repeat from one shell to
+# another: a C library's start-up reads the environment, and glibc's grows
+# with it. In each round every
 # program runs RUNS_PER_ROUND times, the order turning from round to round,
 # and the median over the rounds of each one's time over the floor's.
 # Usage: bench/startup.sh [BUILD_DIR] [ROUNDS] [RUNS_PER_ROUND]
@@ -15,7 +18,7 @@ rounds=${2:-31}
 runs=${3:-200}
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 cxx=$(cache CMAKE_CXX_COMPILER)
-musl=$(cache PATHJOIN_MUSL_CC)
+musl=$(command -v musl-gcc || true)
 args=(../x /usr/lib)
 
 work=$(mktemp -d)
@@ -37,7 +40,7 @@ printf 'int main(void) { return 0; }\n' >"$work/empty.c"
 "$cxx" -x c -O2 -static -o "$work/empty_glibc" "$work/empty.c"
 names=("exec floor" "empty glibc")
 commands=("$work/floor" "$work/empty_glibc")
-if [ -x "$musl" ] || command -v "$musl" >/dev/null 2>&1; then
+if [ -n "$musl" ]; then
   "$musl" -O2 -static -o "$work/empty_musl" "$work/empty.c"
   names+=("empty musl")
   commands+=("$work/empty_musl")
@@ -48,9 +51,10 @@ commands+=("$build/pathjoin ${args[*]}")
 echo "compiler:  $("$cxx" --version | head -n 1)"
 echo "pathjoin:  $(file -b "$build/pathjoin" | cut -d, -f1-4), $(stat -c %s "$build/pathjoin") bytes"
 
+valgrind=$(command -v valgrind)
 instructions() {
   # shellcheck disable=SC2086  # a command and its arguments
-  valgrind --tool=callgrind --callgrind-out-file="$work/callgrind" $1 2>&1 >/dev/null |
+  env -i "$valgrind" --tool=callgrind --callgrind-out-file="$work/callgrind" $1 2>&1 >/dev/null |
     sed -n 's/.*Collected : //p'
 }
 line="instructions (callgrind):"
@@ -60,10 +64,12 @@ done
 echo "${line%,}"
 
 # One round: each program $runs times, in an order that turns each round.
+# (exec -c) costs what a plain command does, a fork and an exec, and
+# clears the environment.
 loop() {
   local start=$EPOCHREALTIME
   # shellcheck disable=SC2086
-  for ((k = 0; k < runs; k++)); do $1 >/dev/null; done
+  for ((k = 0; k < runs; k++)); do (exec -c $1) >/dev/null; done
   awk -v s="$start" -v e="$EPOCHREALTIME" -v n="$runs" 'BEGIN { printf "%.9f", (e - s) / n }'
 }
 n=${#names[@]}
