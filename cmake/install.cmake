@@ -1,8 +1,12 @@
 # Installation and packaging, for a build of this project of its own or a
-# parent that asks for them (PATHJOIN_INSTALL): the command, its manual
-# page, the licence and changelogs, the library with its header, a CMake
+# parent that asks for them (PATHJOIN_INSTALL): the command and the bash
+# builtin, the manual page, the licence and changelogs, the library with its header, a CMake
 # package (pathjoin::pathjoin) and a pkg-config file; then CPack's settings.
 install(TARGETS pathjoin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The bash builtin goes where bash looks for loadables, whatever LIBDIR is.
+if(PATHJOIN_HAVE_BASH_BUILTIN)
+  install(TARGETS pathjoin_bash_builtin LIBRARY DESTINATION lib/bash)
+endif()
 install(FILES ${PROJECT_BINARY_DIR}/doc/pathjoin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz

@@ -87,13 +87,14 @@ int wait_status(pid_t pid)
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
 }
 
-run_result run(const char *exe, const std::vector<std::string> &args, const child_io &io = {})
+// Runs the command words, capturing what they write.
+run_result run_words(const std::vector<std::string> &words, const child_io &io = {})
 {
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
         abort();
     int out = io.closed ? -1 : io.out_fd >= 0 ? io.out_fd : out_pipe[1];
-    pid_t pid = spawn(command_words(exe, args), out, err_pipe[1], io);
+    pid_t pid = spawn(words, out, err_pipe[1], io);
     close(out_pipe[1]);
     close(err_pipe[1]);
 
@@ -121,38 +122,58 @@ run_result run(const char *exe, const std::vector<std::string> &args, const chil
     return r;
 }
 
+run_result run(const char *exe, const std::vector<std::string> &args, const child_io &io = {})
+{
+    return run_words(command_words(exe, args), io);
+}
+
+// The command's contract, one table for both of its runners: the command,
+// and the builtin in bash (below).
 struct cli_case {
     std::vector<std::string> args;
     const char *out;
     int status;
 };
 
+const cli_case cli_cases[] = {
+    {{"a", "/usr"}, "/usr/a\n", 0},
+    {{"a", "/"}, "/a\n", 0},
+    {{"a/b", "/usr/"}, "/usr/a/b\n", 0},
+    {{"/x", "/usr/../lib"}, "/x\n", 0},
+    {{"", "/usr/"}, "/usr\n", 0},
+    {{"../x", "//usr/./lib/../share//"}, "/usr/x\n", 0},
+    {{"\xE9/../\xFF .", "/"}, "/\xFF .\n", 0},
+    // No options: these are paths.
+    {{"-n", "/usr"}, "/usr/-n\n", 0},
+    {{"--", "/"}, "/--\n", 0},
+    {{"-v", "/usr"}, "/usr/-v\n", 0},
+    {{"-", "/"}, "/-\n", 0},
+    {{"--help", "/"}, "/--help\n", 0},
+    // A base that is not absolute, or not two arguments.
+    {{"a", "usr"}, "", 255},
+    {{"/a", "usr"}, "", 255},
+    {{"a", ""}, "", 255},
+    {{"a"}, "", 255},
+    {{"a", "/usr", "extra"}, "", 255},
+    {{"a", "/b", "c", "/d"}, "", 255},
+    {{}, "", 255},
+};
+
+std::string shown(const std::vector<std::string> &args)
+{
+    std::string out;
+    for (const std::string &a : args)
+        out += " '" + a + "'";
+    return out;
+}
+
 TEST(cli, arguments)
 {
-    const cli_case cases[] = {
-        {{"a", "/usr"}, "/usr/a\n", 0},
-        {{"a", "/"}, "/a\n", 0},
-        {{"a/b", "/usr/"}, "/usr/a/b\n", 0},
-        {{"/x", "/usr/../lib"}, "/x\n", 0},
-        {{"", "/usr/"}, "/usr\n", 0},
-        {{"../x", "//usr/./lib/../share//"}, "/usr/x\n", 0},
-        {{"-n", "/usr"}, "/usr/-n\n", 0},
-        {{"--", "/"}, "/--\n", 0},
-        {{"a", "usr"}, "", 255},
-        {{"/a", "usr"}, "", 255},
-        {{"a", ""}, "", 255},
-        {{"a"}, "", 255},
-        {{"a", "/usr", "extra"}, "", 255},
-        {{}, "", 255},
-    };
-    for (const cli_case &c : cases) {
-        std::string shown;
-        for (const std::string &a : c.args)
-            shown += " '" + a + "'";
+    for (const cli_case &c : cli_cases) {
         run_result r = run(PATHJOIN_EXE, c.args);
-        EXPECT_EQ(r.out, c.out) << shown;
-        EXPECT_EQ(r.err, "") << shown;
-        EXPECT_EQ(r.status, c.status) << shown;
+        EXPECT_EQ(r.out, c.out) << shown(c.args);
+        EXPECT_EQ(r.err, "") << shown(c.args);
+        EXPECT_EQ(r.status, c.status) << shown(c.args);
     }
 }
 
@@ -373,5 +394,136 @@ TEST(cli, parallel_runs_into_one_pipe)
     EXPECT_EQ(want[0].size(), size_t{PIPE_BUF});
     EXPECT_TRUE(arrived == want) << "lines were mixed";
 }
+
+#ifdef PATHJOIN_BUILTIN_DIR
+
+// The bash builtin: the folder that holds it, where bash finds it by name;
+// PATHJOIN_TEST_BUILTIN_DIR, when set, names another (an unpacked .deb's).
+std::string builtin_dir(const char *built = PATHJOIN_BUILTIN_DIR)
+{
+    const char *dir = getenv("PATHJOIN_TEST_BUILTIN_DIR");
+    return dir != nullptr ? dir : built;
+}
+
+// Runs script in a bash that has loaded the builtin, with args as $@.
+run_result run_bash(const std::string &script, const std::vector<std::string> &args = {},
+                    const child_io &io = {}, const std::string &dir = builtin_dir())
+{
+    setenv("BASH_LOADABLES_PATH", dir.c_str(), 1);
+    std::vector<std::string> words = {"bash", "--norc", "--noprofile", "-c",
+                                      "enable -f pathjoin pathjoin || exit 99\n" + script, "bash"};
+    words.insert(words.end(), args.begin(), args.end());
+    return run_words(words, io);
+}
+
+TEST(builtin, arguments)
+{
+    for (const cli_case &c : cli_cases) {
+        run_result r = run_bash("pathjoin \"$@\"", c.args);
+        EXPECT_EQ(r.out, c.out) << shown(c.args);
+        EXPECT_EQ(r.err, "") << shown(c.args);
+        EXPECT_EQ(r.status, c.status) << shown(c.args);
+    }
+}
+
+// The -v form over the same table: the line without its newline in the
+// variable, or the variable as it was.
+TEST(builtin, arguments_into_a_variable)
+{
+    for (const cli_case &c : cli_cases) {
+        run_result r = run_bash("r=before; pathjoin -v r \"$@\"; s=$?; printf %s \"$r\"; exit $s", c.args);
+        std::string want = c.status == 0 ? std::string(c.out, strlen(c.out) - 1) : "before";
+        EXPECT_EQ(r.out, want) << shown(c.args);
+        EXPECT_EQ(r.err, "") << shown(c.args);
+        EXPECT_EQ(r.status, c.status) << shown(c.args);
+    }
+}
+
+// Every kind of NAME that printf -v takes, and the ones refused: silently,
+// with the variable left as it was.
+TEST(builtin, names)
+{
+    const struct {
+        const char *script, *out;
+    } cases[] = {
+        {"pathjoin -v r x /usr; echo \"$? $r\"", "0 /usr/x"},
+        {"a=(p q r); pathjoin -v 'a[1]' x /; echo \"$? ${a[*]}\"", "0 p /x r"},
+        {"declare -A h; pathjoin -v 'h[k y]' x /; echo \"$? ${h[k y]}\"", "0 /x"},
+        {"declare -n ref=target; pathjoin -v ref x /; echo \"$? $target\"", "0 /x"},
+        {"f() { local l=in; pathjoin -v l x /; echo \"$? $l\"; }; l=out; f; echo \"$l\"", "0 /x\nout"},
+        {"pathjoin -v PWD .. /usr/lib; echo \"$? $PWD\"", "0 /usr"},
+        // Refused: not a name; readonly; an integer, which bash would
+        // evaluate; an array of integers; a nameref that names no variable.
+        {"pathjoin -v 1x x /; echo $?", "255"},
+        {"pathjoin -v '' x /; echo $?", "255"},
+        {"pathjoin -v 'a b' x /; echo $?", "255"},
+        {"pathjoin -v 'a[' x /; echo $?", "255"},
+        {"readonly ro=kept; pathjoin -v ro x /; echo \"$? $ro\"", "1 kept"},
+        {"declare -i n=7; pathjoin -v n x /; echo \"$? $n\"", "1 7"},
+        {"declare -ai ns=(7); pathjoin -v 'ns[0]' x /; echo \"$? ${ns[0]}\"", "1 7"},
+        {"declare -n dangling; pathjoin -v dangling x /; echo $?", "1"},
+        {"pathjoin -v r x relative; echo \"$? ${r-unset}\"", "255 unset"},
+    };
+    for (const auto &c : cases) {
+        run_result r = run_bash(c.script);
+        EXPECT_EQ(r.out, std::string(c.out) + "\n") << c.script;
+        EXPECT_EQ(r.err, "") << c.script;
+        EXPECT_EQ(r.status, 0) << c.script;
+    }
+}
+
+// A line that cannot be written gives 1, and leaves nothing behind: the
+// next call prints its own line alone.
+TEST(builtin, failed_write)
+{
+    std::string long_name = path_for_result(3 * exe_bufsiz + 7);
+    run_result r = run_bash("for p in a \"$1\"; do\n"
+                            "  pathjoin \"$p\" /b >/dev/full; echo \"full $?\"\n"
+                            "  pathjoin \"$p\" /b >&-; echo \"closed $?\"\n"
+                            "  pathjoin next /b\n"
+                            "done",
+                            {long_name});
+    EXPECT_EQ(r.out, "full 1\nclosed 1\n/b/next\nfull 1\nclosed 1\n/b/next\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+// help in bash's style; enable -d removes the builtin, and it loads again.
+TEST(builtin, help_and_reloading)
+{
+    run_result r = run_bash("help pathjoin");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "pathjoin: pathjoin [-v var] path base");
+    EXPECT_NE(r.out.find("Exit Status:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.status, 0);
+    r = run_bash("enable -d pathjoin && ! type -t pathjoin && enable -f pathjoin pathjoin && pathjoin a /b");
+    EXPECT_EQ(r.out, "/b/a\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+#ifdef PATHJOIN_FAILING_BUILTIN_DIR
+// A build of the builtin whose n-th allocation fails: each call that meets
+// it returns 1 and leaves the variable alone, the next succeeds, bash keeps
+// running, and nothing stays allocated (else bash exits with 125).
+TEST(builtin, allocation_failure)
+{
+    for (const char *fail_at : {"1", "2", "3", "4"}) {
+        setenv("PATHJOIN_FAIL_ALLOC", fail_at, 1);
+        run_result r = run_bash("r=before; pathjoin -v r ../x /usr/lib/; echo \"$? $r\"\n"
+                                "pathjoin -v r ../x /usr/lib/; echo \"$? $r\"",
+                                {}, {}, PATHJOIN_FAILING_BUILTIN_DIR);
+        EXPECT_EQ(r.out, "1 before\n0 /usr/x\n") << fail_at;
+        EXPECT_EQ(r.err, "") << fail_at;
+        EXPECT_EQ(r.status, 0) << fail_at;
+        r = run_bash("pathjoin ../x /usr/lib/; echo \"$?\"; pathjoin ../x /usr/lib/", {}, {},
+                     PATHJOIN_FAILING_BUILTIN_DIR);
+        EXPECT_EQ(r.out, "1\n/usr/x\n") << fail_at;
+        EXPECT_EQ(r.status, 0) << fail_at;
+    }
+    unsetenv("PATHJOIN_FAIL_ALLOC");
+}
+#endif
+
+#endif
 
 }  // namespace

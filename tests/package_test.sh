@@ -3,9 +3,10 @@
 # .deb's fields, unpacks it into a scratch folder (nothing is installed on
 # the machine), runs the command from there, and has lintian judge it.
 # The files in the packages are stripped by cpack, whatever the build type.
-# Usage: package_test.sh BUILD_DIR VERSION CONFIG STATIC
+# The bash builtin, where the build has it, passes its tests unpacked.
+# Usage: package_test.sh BUILD_DIR VERSION CONFIG STATIC BUILTIN CLI_TEST
 set -euo pipefail
-build=$1 version=$2 config=$3 static=$4
+build=$1 version=$2 config=$3 static=$4 builtin=$5 cli_test=$6
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -33,6 +34,14 @@ got=$("$work/root/usr/bin/pathjoin" ../x /usr/lib)
 [[ $(readelf -S "$work/root/usr/bin/pathjoin") != *.symtab* ]] || fail "the command is not stripped"
 if [ "$static" = ON ]; then
   [[ $(readelf -l "$work/root/usr/bin/pathjoin") != *INTERP* ]] || fail "the command is not static"
+fi
+
+if [ "$builtin" = ON ]; then
+  [ -f "$work/root/usr/lib/bash/pathjoin" ] || fail "the .deb has no usr/lib/bash/pathjoin"
+  [[ $(readelf -S "$work/root/usr/lib/bash/pathjoin") != *.symtab* ]] || fail "the builtin is not stripped"
+  PATHJOIN_TEST_BUILTIN_DIR=$work/root/usr/lib/bash "$cli_test" --gtest_filter='builtin.*:-*allocation*' \
+    --gtest_brief=1 >"$work/builtin" 2>&1 || { cat "$work/builtin"; fail "the unpacked builtin fails its tests"; }
+  echo "usr/lib/bash/pathjoin: the builtin's tests pass on it"
 fi
 
 # Errors fail the test; the warnings and notes are shown.
