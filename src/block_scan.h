@@ -5,7 +5,8 @@
 // A block is 16 bytes with SSE2 (always there on x86-64) or NEON
 // (aarch64), and a 64-bit word anywhere else, or wherever PATHJOIN_PORTABLE
 // is defined. For each a mask marks the bytes of a block, mask_bits bits a
-// byte, the lowest for the block's first byte, whatever the byte order.
+// byte, the lowest for the block's first byte, whatever the byte order; and
+// copy_block copies a block: a vector's load and store, or a word's memcpy.
 #ifndef PATHJOIN_BLOCK_SCAN_H
 #define PATHJOIN_BLOCK_SCAN_H
 
@@ -33,6 +34,10 @@ inline __m128i load_block(const char *p)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
 }
+inline void copy_block(char *dst, const char *src)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), load_block(src));
+}
 inline __m128i bytes_equal(__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); }
 inline uint64_t to_mask(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
 
@@ -42,6 +47,7 @@ constexpr size_t block_size = 16;
 constexpr unsigned mask_bits = 4;
 
 inline uint8x16_t load_block(const char *p) { return vld1q_u8(reinterpret_cast<const uint8_t *>(p)); }
+inline void copy_block(char *dst, const char *src) { vst1q_u8(reinterpret_cast<uint8_t *>(dst), load_block(src)); }
 inline uint8x16_t bytes_equal(uint8x16_t v, char c) { return vceqq_u8(v, vdupq_n_u8(static_cast<uint8_t>(c))); }
 // Narrows each byte of 0x00 or 0xFF to four bits.
 inline uint64_t to_mask(uint8x16_t v)
@@ -64,6 +70,7 @@ inline uint64_t load_block(const char *p)
 #endif
     return word;
 }
+inline void copy_block(char *dst, const char *src) { memcpy(dst, src, block_size); }
 // 0x80 in each byte equal to c, 0x00 in every other: exact, with no carry
 // from one byte into the next.
 inline uint64_t bytes_equal(uint64_t word, char c)
@@ -106,7 +113,7 @@ inline size_t copy_plain_run(char *dst, const char *src, size_t n)
             // The last block ends at the terminator, overlapping the one before.
             if (i > n - block_size)
                 i = n - block_size;
-            memcpy(dst + i, src + i, block_size);
+            copy_block(dst + i, src + i);
             if (uint64_t stops = stop_mask(src + i))
                 return i + static_cast<unsigned>(__builtin_ctzll(stops)) / mask_bits + 1;
             if (i == n - block_size)

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The cost of one resolution from a bash script, per call, measured in this
+# one bash process:
+#   command >/dev/null   the pathjoin command, its line thrown away
+#   r=$(command)         the command, its line taken into a variable
+#   builtin >/dev/null   the bash builtin, printing
+#   builtin -v r         the bash builtin, assigning
+#   printf -v r %s       the least that any builtin which sets a variable costs
+#   pure bash            a plain, correct normalising function in bash
+#   realpath -m -s       coreutils' realpath, which never follows a link then
+# Each round times every case over a number of calls, each in a loop of its
+# own that holds nothing else, in an order that turns from round to round; the figures are the medians over the rounds, and the
+# medians of the rounds' ratios of the builtin with -v to the others.
+# Usage: bench/builtin.sh [BUILD_DIR] [ROUNDS] [SCALE]
+#   SCALE multiplies the calls a round makes (1: 200 runs of a command,
+#   20,000 calls of a builtin).
+set -euo pipefail
+build=${1:-build/release}
+rounds=${2:-15}
+scale=${3:-1}
+command=$(realpath "$build/pathjoin")
+export BASH_LOADABLES_PATH=$build/bash
+enable -f pathjoin pathjoin
+path=../x base=/usr/lib want=/usr/x
+
+# The normalisation that a script author would write without the builtin.
+normalize() {  # normalize VAR PATH BASE
+  local path=$2 component joined
+  local -a kept=()
+  local - IFS=/
+  set -f
+  [[ $path == /* ]] || path=$3/$path
+  for component in $path; do
+    case $component in
+    '' | .) ;;
+    ..) ((${#kept[@]} == 0)) || unset 'kept[-1]' ;;
+    *) kept+=("$component") ;;
+    esac
+  done
+  joined="/${kept[*]}"
+  printf -v "$1" %s "$joined"
+}
+
+names=("command >/dev/null" 'r=$(command)' "builtin >/dev/null" "builtin -v r" "printf -v r %s"
+  "pure bash" "realpath -m -s")
+snippets=('"$command" "$path" "$base" >/dev/null' 'r=$("$command" "$path" "$base")'
+  'pathjoin "$path" "$base" >/dev/null' 'pathjoin -v r "$path" "$base"' 'printf -v r %s "$want"'
+  'normalize r "$path" "$base"' 'realpath -m -s "$base/$path" >/dev/null')
+calls=(200 200 20000 20000 20000 2000 200)
+# loop_CASE N: N calls of that case, ten to a turn of the loop, so that
+# the loop's own cost is a small part of each.
+for i in "${!snippets[@]}"; do
+  body=$(printf '%s; ' "${snippets[i]}"{,,,,,,,,,})
+  eval "loop_$i() { local k; for ((k = 0; k < \$1; k += 10)); do $body done; }"
+done
+one() { eval "${snippets[$1]}"; }
+# Every case gives the same path.
+for i in 1 3 4 5; do
+  r=; one $i
+  [ "$r" = "$want" ] || { echo "${names[$i]} gave '$r'" >&2; exit 1; }
+done
+[ "$(pathjoin "$path" "$base")" = "$want" ] && [ "$(realpath -m -s "$base/$path")" = "$want" ]
+
+n=${#names[@]}
+declare -a per_call  # per_call[round * n + case], in nanoseconds
+for ((round = 0; round < rounds; round++)); do
+  for ((j = 0; j < n; j++)); do
+    i=$(((j + round) % n))
+    count=$((calls[i] * scale))
+    start=$EPOCHREALTIME
+    "loop_$i" "$count"
+    end=$EPOCHREALTIME
+    per_call[round * n + i]=$(((${end/./} - ${start/./}) * 1000 / count))
+  done
+done
+
+echo "bash $BASH_VERSION, $(nproc) cores; $rounds rounds; pathjoin $path $base"
+printf '%s\n' "${per_call[@]}" | awk -v n="$n" -v rounds="$rounds" -v names="$(IFS=:; echo "${names[*]}")" '
+  function median(a, m,   i, j, t) {
+    for (i = 2; i <= m; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return m % 2 ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2
+  }
+  { t[int((NR - 1) / n), (NR - 1) % n] = $1 }
+  END {
+    split(names, name, ":")
+    printf "%-20s %12s %18s\n", "per call", "median", "builtin -v / it"
+    for (i = 0; i < n; i++) {
+      for (r = 0; r < rounds; r++) { a[r + 1] = t[r, i]; b[r + 1] = t[r, 3] / t[r, i] }
+      printf "%-20s %9.2f us %17.4fx\n", name[i + 1], median(a, rounds) / 1000, median(b, rounds)
+    }
+  }'

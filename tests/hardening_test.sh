@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Reads the hardening of what the build made from the ELF files themselves:
+# the command, the bash builtin and the shared library, as far as the build
+# has them. For each: its ELF type and interpreter (a static PIE is DYN
+# without INTERP), a stack that cannot run code, RELRO, BIND_NOW and a
+# build-id; for the command, a stack canary in main (the build's files keep
+# their symbols); and devscripts' hardening-check, with only the checks
+# switched off that cannot apply:
+#   --nocfprotection   the toolchain's own start files and C library carry
+#                      no x86 CET marking, so the linker can mark no file;
+#   --nostackprotector for the static command, which has no dynamic symbols
+#                      in which hardening-check could see the canary (the
+#                      check of main above sees it), and for the library,
+#                      whose one function holds no array for
+#                      -fstack-protector-strong to guard;
+#   --nofortify        in a build without the optimizer, which FORTIFY needs.
+# Usage: hardening_test.sh CONFIG COMMAND COMMAND_LINK [BUILTIN|-] [LIBRARY|-]
+#   COMMAND_LINK is static-pie, static or dynamic.
+set -euo pipefail
+config=$1 command=$2 command_link=$3 builtin=${4:--} library=${5:--}
+fail() { echo "hardening test: $*" >&2; exit 1; }
+
+optimized=OFF
+case $config in Release | RelWithDebInfo | MinSizeRel) optimized=ON ;; esac
+hardening_check() {  # hardening_check FILE [SWITCH...]
+  local switches=(--nocfprotection "${@:2}")
+  [ $optimized = ON ] || switches+=(--nofortify)
+  if command -v hardening-check >/dev/null; then
+    hardening-check "${switches[@]}" "$1" >/dev/null || {
+      hardening-check "${switches[@]}" "$1"
+      fail "hardening-check ${switches[*]} fails $1"
+    }
+  elif [ -n "${CI:-}" ]; then
+    fail "hardening-check is missing"
+  fi
+}
+
+# check_elf FILE TYPE INTERP: the file has ELF type TYPE, an interpreter
+# or not (yes or no), and the hardening that every file of ours carries.
+check_elf() {
+  local file=$1 want_type=$2 want_interp=$3 type stack
+  type=$(readelf -h "$file" | awk '$1 == "Type:" { print $2 }')
+  [ "$type" = "$want_type" ] || fail "$file is of type $type, not $want_type"
+  if readelf -lW "$file" | grep -q 'Requesting program interpreter'; then
+    [ "$want_interp" = yes ] || fail "$file has an interpreter"
+  else
+    [ "$want_interp" = no ] || fail "$file has no interpreter"
+  fi
+  stack=$(readelf -lW "$file" | awk '$1 == "GNU_STACK" { print $7 }')
+  [ "$stack" = RW ] || fail "$file has a stack of flags '$stack'"
+  readelf -lW "$file" | grep -q GNU_RELRO || fail "$file has no GNU_RELRO"
+  readelf -d "$file" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "$file does not bind now"
+  readelf -n "$file" | grep -q 'Build ID:' || fail "$file has no build-id"
+  echo "$file: $type, interpreter $want_interp, stack RW, RELRO, BIND_NOW, build-id"
+}
+
+case $command_link in
+static-pie) check_elf "$command" DYN no ;;
+static) check_elf "$command" EXEC no ;;
+*) check_elf "$command" DYN yes ;;
+esac
+objdump -d --disassemble=main "$command" | grep -q '__stack_chk_fail' || fail "$command has no canary in main"
+echo "$command: a stack canary in main"
+if [ "$command_link" = dynamic ]; then
+  hardening_check "$command"
+else
+  hardening_check "$command" --nostackprotector
+fi
+
+if [ "$builtin" != - ]; then
+  check_elf "$builtin" DYN no
+  hardening_check "$builtin"
+fi
+if [ "$library" != - ]; then
+  check_elf "$library" DYN no
+  hardening_check "$library" --nostackprotector
+fi
+echo "hardening-check passes on each"
