@@ -29,6 +29,16 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME pathjoin
   COMPONENT debian EXCLUDE_FROM_ALL)
+# Built bit for bit again from the same source: every folder in a package
+# has the same mode whatever the builder's umask, and every time in it is
+# the release date, as SOURCE_DATE_EPOCH gives it when the environment does
+# not set it.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+execute_process(COMMAND date -u -d "${PATHJOIN_RELEASE_DATE} 00:00:00 UTC" +%s
+  OUTPUT_VARIABLE CPACK_PATHJOIN_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
+  COMMAND_ERROR_IS_FATAL ANY)
+
 # What each generator installs, and where.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-generator.cmake)
 set(CPACK_PATHJOIN_BUILD_DIR ${PROJECT_BINARY_DIR})

@@ -2,6 +2,9 @@
 # parent that asks for them (PATHJOIN_INSTALL): the command and the bash
 # builtin, the manual page, the licence and changelogs, the library with its header, a CMake
 # package (pathjoin::pathjoin) and a pkg-config file; then CPack's settings.
+# Folders get the same mode whatever the umask of whoever installs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS pathjoin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The bash builtin goes where bash looks for loadables, whatever LIBDIR is.
 if(PATHJOIN_HAVE_BASH_BUILTIN)
