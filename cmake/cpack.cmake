@@ -32,9 +32,12 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
 # Built bit for bit again from the same source: every folder in a package
 # has the same mode whatever the builder's umask, and every time in it is
 # the release date, as SOURCE_DATE_EPOCH gives it when the environment does
-# not set it.
+# not set it; the .deb's container is written again without the umask's
+# modes.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-container.cmake)
+set(CPACK_PATHJOIN_AR ${CMAKE_AR})
 execute_process(COMMAND date -u -d "${PATHJOIN_RELEASE_DATE} 00:00:00 UTC" +%s
   OUTPUT_VARIABLE CPACK_PATHJOIN_SOURCE_DATE_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE
   COMMAND_ERROR_IS_FATAL ANY)
