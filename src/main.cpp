@@ -29,10 +29,11 @@ int main(int argc, char **argv)
     // to an unbuffered stdout in one call: one write(2), so that runs in
     // parallel into one pipe never mix their lines (up to PIPE_BUF bytes),
     // and nothing more once a write has failed. Closing stdout tells
-    // whether the descriptor took it all.
+    // whether the descriptor took it all. (Before any output, setvbuf
+    // cannot fail to make a stream unbuffered.)
     size_t len = strlen(line);
     line[len] = '\n';
-    setvbuf(stdout, nullptr, _IONBF, 0);
+    (void)setvbuf(stdout, nullptr, _IONBF, 0);
     bool failed = fwrite(line, 1, len + 1, stdout) != len + 1;
     free(line);
     failed |= fclose(stdout) != 0;

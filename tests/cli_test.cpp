@@ -64,11 +64,8 @@ pid_t spawn(std::vector<std::string> words, int out, int err, const child_io &io
     if (pid == 0) {
         if (io.fail_alloc != nullptr)
             setenv("PATHJOIN_FAIL_ALLOC", io.fail_alloc, 1);
-        if (io.file_size_limit != 0) {
+        if (io.file_size_limit != 0)
             signal(SIGXFSZ, SIG_IGN);
-            rlimit limit = {io.file_size_limit, io.file_size_limit};
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
         if (out >= 0)
             dup2(out, 1);
         else
@@ -94,7 +91,16 @@ run_result run_words(const std::vector<std::string> &words, const child_io &io =
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
         abort();
     int out = io.closed ? -1 : io.out_fd >= 0 ? io.out_fd : out_pipe[1];
-    pid_t pid = spawn(words, out, err_pipe[1], io);
+    // The limit is set by prlimit, which then execs the words, so that
+    // nothing but them runs under it (a coverage build's own exec would
+    // write its counts first).
+    std::vector<std::string> limited;
+    if (io.file_size_limit != 0) {
+        std::string limit = std::to_string(io.file_size_limit);
+        limited = {"prlimit", "--fsize=" + limit + ":" + limit, "--"};
+    }
+    limited.insert(limited.end(), words.begin(), words.end());
+    pid_t pid = spawn(limited, out, err_pipe[1], io);
     close(out_pipe[1]);
     close(err_pipe[1]);
 
@@ -304,8 +310,8 @@ TEST(cli, allocation_failure)
     EXPECT_EQ(r.status, 0);
 }
 
-// The line goes out in exactly one write system call, whatever its length
-// up to PIPE_BUF, as strace sees it.
+// The line goes out to stdout in exactly one write system call, whatever
+// its length up to PIPE_BUF, as strace sees it.
 TEST(cli, one_write_per_line)
 {
     if (getenv("PATHJOIN_TEST_WRAPPER") != nullptr)
@@ -323,17 +329,18 @@ TEST(cli, one_write_per_line)
     for (size_t length : {size_t{1}, b - 1, b, b + 1, size_t{PIPE_BUF - 1}}) {
         std::string path = length == 1 ? "/" : path_for_result(length);
         std::string want = length == 1 ? "/\n" : "/usr/" + path + "\n";
-        run_result r = run("strace", {"-qq", "-e", "trace=write,writev,pwrite64,pwritev", "-o", trace,
+        run_result r = run("strace", {"-qq", "-e", "trace=write,writev,pwrite64,pwritev,close", "-o", trace,
                                       PATHJOIN_EXE, path, "/usr"});
         ASSERT_EQ(r.out, want) << length;
         std::ifstream in(trace);
         std::vector<std::string> writes;
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("+++", 0) != 0)
+        // Up to stdout's close, after which descriptor 1 may be another
+        // file's (a coverage build's counts).
+        for (std::string line; std::getline(in, line) && line.rfind("close(1)", 0) != 0;)
+            if (line.rfind("write(1,", 0) == 0 || line.rfind("writev(1,", 0) == 0 ||
+                line.rfind("pwrite64(1,", 0) == 0 || line.rfind("pwritev(1,", 0) == 0)
                 writes.push_back(line.substr(0, 40));
-        ASSERT_EQ(writes.size(), 1u) << length << ": " << ::testing::PrintToString(writes);
-        EXPECT_TRUE(writes[0].rfind("write(1,", 0) == 0 || writes[0].rfind("writev(1,", 0) == 0)
-            << writes[0];
+        EXPECT_EQ(writes.size(), 1u) << length << ": " << ::testing::PrintToString(writes);
     }
     unlink(trace);
 }
