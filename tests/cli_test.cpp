@@ -221,11 +221,13 @@ std::string path_for_result(size_t length)
     return name;
 }
 
-// Result lengths at the stdio buffer's edges, and past them.
+// Result lengths at the stdio buffer's edges, and past them. (musl keeps
+// 8 bytes of a buffer back for ungetc, so that its edge for output is at
+// BUFSIZ - 8.)
 std::vector<size_t> lengths_around_bufsiz()
 {
     const size_t b = exe_bufsiz;
-    return {b - 1, b, b + 1, 2 * b - 1, 2 * b, 2 * b + 1, 4 * b + 3};
+    return {b - 9, b - 8, b - 7, b - 1, b, b + 1, 2 * b - 1, 2 * b, 2 * b + 1, 4 * b + 3};
 }
 
 // Lines as long as the stdio buffer or twice as long come out whole.
