@@ -10,10 +10,11 @@
 #     relocatable tree that still works once moved; an absolute LIBDIR.
 # It installs by component, so that the build's install_manifest.txt, the
 # record of a user's own install, stays as it was.
-# Usage: install_test.sh BUILD_DIR GENERATOR CONFIG STATIC MUSL_LINK
-#   STATIC is ON or OFF; MUSL_LINK is how the command links musl, or OFF.
+# Usage: install_test.sh BUILD_DIR GENERATOR CONFIG STATIC MUSL_LINK BUILTIN
+#   STATIC is ON or OFF; MUSL_LINK is how the command links musl, or OFF;
+#   BUILTIN is whether the bash builtin is built, ON or OFF.
 set -euo pipefail
-build=$1 generator=$2 config=$3 static=$4 musl=$5
+build=$1 generator=$2 config=$3 static=$4 musl=$5 builtin=$6
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -68,6 +69,16 @@ install_to "$work/stripped" --strip
 has_symbols "$work/stripped/bin/pathjoin" && fail "--strip left bin/pathjoin's symbols"
 expect /usr/x "$work/stripped/bin/pathjoin" ../x /usr/lib
 echo "bin/pathjoin: static $static, musl $musl; symbols kept, and gone with --strip"
+
+# The bash builtin, where bash looks for it, whatever LIBDIR is.
+if [ "$builtin" = ON ]; then
+  expect /usr/x env BASH_LOADABLES_PATH="$prefix/lib/bash" bash --norc --noprofile -c \
+    'enable -f pathjoin pathjoin && pathjoin -v r ../x /usr/lib && [ "$(type -t pathjoin)" = builtin ] && echo "$r"'
+  has_symbols "$work/stripped/lib/bash/pathjoin" && fail "--strip left lib/bash/pathjoin's symbols"
+  echo "lib/bash/pathjoin: enable -f pathjoin pathjoin loads it from there"
+else
+  [ ! -e "$prefix/lib/bash" ] || fail "lib/bash is installed, but the builtin is not built"
+fi
 
 if [ -f "$libdir/libpathjoin.a" ]; then
   kind=static
