@@ -11,13 +11,13 @@
 # Each round times every case over a number of calls, each in a loop of its
 # own that holds nothing else, in an order that turns from round to round; the figures are the medians over the rounds, and the
 # medians of the rounds' ratios of the builtin with -v to the others.
-# Usage: bench/builtin.sh [BUILD_DIR] [ROUNDS] [SCALE]
-#   SCALE multiplies the calls a round makes (1: 200 runs of a command,
-#   20,000 calls of a builtin).
+# Usage: bench/builtin.sh [BUILD_DIR] [ROUNDS] [PERCENT]
+#   PERCENT of the calls a round makes by default (100: 200 runs of a
+#   command, 20,000 calls of a builtin).
 set -euo pipefail
 build=${1:-build/release}
 rounds=${2:-15}
-scale=${3:-1}
+percent=${3:-100}
 command=$(realpath "$build/pathjoin")
 export BASH_LOADABLES_PATH=$build/bash
 enable -f pathjoin pathjoin
@@ -66,11 +66,12 @@ declare -a per_call  # per_call[round * n + case], in nanoseconds
 for ((round = 0; round < rounds; round++)); do
   for ((j = 0; j < n; j++)); do
     i=$(((j + round) % n))
-    count=$((calls[i] * scale))
+    count=$(((calls[i] * percent / 100 + 9) / 10 * 10))
     start=$EPOCHREALTIME
     "loop_$i" "$count"
     end=$EPOCHREALTIME
     per_call[round * n + i]=$(((${end/./} - ${start/./}) * 1000 / count))
+    ((per_call[round * n + i] > 0)) || { echo "${names[$i]} took no time" >&2; exit 1; }
   done
 done
 

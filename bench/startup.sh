@@ -8,7 +8,8 @@
 # repeatable), and as wall time from a shell loop. Every program runs with
 # an empty environment, so that the counts repeat from one shell to
 # another: a C library's start-up reads the environment, and glibc's grows
-# with it. In each round every
+# with it; and each runs from one scratch folder, so that the length of its
+# path, which musl's start-up also reads, does not change with the build's. In each round every
 # program runs RUNS_PER_ROUND times, the order turning from round to round,
 # and the median over the rounds of each one's time over the floor's.
 # Usage: bench/startup.sh [BUILD_DIR] [ROUNDS] [RUNS_PER_ROUND]
@@ -45,8 +46,11 @@ if [ -n "$musl" ]; then
   names+=("empty musl")
   commands+=("$work/empty_musl")
 fi
+# The command runs from the same scratch folder as the others, so that its
+# name (which musl's start-up reads) has the same length from any build.
+cp "$build/pathjoin" "$work/pathjoin"
 names+=("pathjoin")
-commands+=("$build/pathjoin ${args[*]}")
+commands+=("$work/pathjoin ${args[*]}")
 
 echo "compiler:  $("$cxx" --version | head -n 1)"
 echo "pathjoin:  $(file -b "$build/pathjoin" | cut -d, -f1-4), $(stat -c %s "$build/pathjoin") bytes"
