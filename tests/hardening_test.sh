@@ -38,19 +38,20 @@ hardening_check() {  # hardening_check FILE [SWITCH...]
 # check_elf FILE TYPE INTERP: the file has ELF type TYPE, an interpreter
 # or not (yes or no), and the hardening that every file of ours carries.
 check_elf() {
-  local file=$1 want_type=$2 want_interp=$3 type stack
+  local file=$1 want_type=$2 want_interp=$3 type stack segments
   type=$(readelf -h "$file" | awk '$1 == "Type:" { print $2 }')
   [ "$type" = "$want_type" ] || fail "$file is of type $type, not $want_type"
-  if readelf -lW "$file" | grep -q 'Requesting program interpreter'; then
+  segments=$(readelf -lW "$file")
+  if [[ $segments == *'Requesting program interpreter'* ]]; then
     [ "$want_interp" = yes ] || fail "$file has an interpreter"
   else
     [ "$want_interp" = no ] || fail "$file has no interpreter"
   fi
-  stack=$(readelf -lW "$file" | awk '$1 == "GNU_STACK" { print $7 }')
+  stack=$(awk '$1 == "GNU_STACK" { print $7 }' <<<"$segments")
   [ "$stack" = RW ] || fail "$file has a stack of flags '$stack'"
-  readelf -lW "$file" | grep -q GNU_RELRO || fail "$file has no GNU_RELRO"
-  readelf -d "$file" | grep -Eq 'BIND_NOW|FLAGS_1.*NOW' || fail "$file does not bind now"
-  readelf -n "$file" | grep -q 'Build ID:' || fail "$file has no build-id"
+  [[ $segments == *GNU_RELRO* ]] || fail "$file has no GNU_RELRO"
+  [[ $(readelf -d "$file") =~ BIND_NOW|FLAGS_1.*NOW ]] || fail "$file does not bind now"
+  [[ $(readelf -n "$file") == *'Build ID:'* ]] || fail "$file has no build-id"
   echo "$file: $type, interpreter $want_interp, stack RW, RELRO, BIND_NOW, build-id"
 }
 
@@ -59,7 +60,7 @@ static-pie) check_elf "$command" DYN no ;;
 static) check_elf "$command" EXEC no ;;
 *) check_elf "$command" DYN yes ;;
 esac
-objdump -d --disassemble=main "$command" | grep -q '__stack_chk_fail' || fail "$command has no canary in main"
+[[ $(objdump -d --disassemble=main "$command") == *__stack_chk_fail* ]] || fail "$command has no canary in main"
 echo "$command: a stack canary in main"
 if [ "$command_link" = dynamic ]; then
   hardening_check "$command"
