@@ -8,8 +8,9 @@
 # repeatable), and as wall time from a shell loop. Every program runs with
 # an empty environment, so that the counts repeat from one shell to
 # another: a C library's start-up reads the environment, and glibc's grows
-# with it; and each runs from one scratch folder, so that the length of its
-# path, which musl's start-up also reads, does not change with the build's. In each round every
+# with it; and each runs from one scratch folder, and in it, so that the
+# length of its path, which musl's start-up also reads, and the place of
+# its strings on the stack, do not change with the build's or the shell's. In each round every
 # program runs RUNS_PER_ROUND times, the order turning from round to round,
 # and the median over the rounds of each one's time over the floor's.
 # Usage: bench/startup.sh [BUILD_DIR] [ROUNDS] [RUNS_PER_ROUND]
@@ -58,7 +59,7 @@ echo "pathjoin:  $(file -b "$build/pathjoin" | cut -d, -f1-4), $(stat -c %s "$bu
 valgrind=$(command -v valgrind)
 instructions() {
   # shellcheck disable=SC2086  # a command and its arguments
-  env -i "$valgrind" --tool=callgrind --callgrind-out-file="$work/callgrind" $1 2>&1 >/dev/null |
+  (cd "$work" && env -i "$valgrind" --tool=callgrind --callgrind-out-file="$work/callgrind" $1 2>&1 >/dev/null) |
     sed -n 's/.*Collected : //p'
 }
 line="instructions (callgrind):"
