@@ -75,7 +75,9 @@ if [ "$builtin" = ON ]; then
   expect /usr/x env BASH_LOADABLES_PATH="$prefix/lib/bash" bash --norc --noprofile -c \
     'enable -f pathjoin pathjoin && pathjoin -v r ../x /usr/lib && [ "$(type -t pathjoin)" = builtin ] && echo "$r"'
   has_symbols "$work/stripped/lib/bash/pathjoin" && fail "--strip left lib/bash/pathjoin's symbols"
-  echo "lib/bash/pathjoin: enable -f pathjoin pathjoin loads it from there"
+  exported=$(nm -D --defined-only "$prefix/lib/bash/pathjoin" | awk '{ print $3 }' | sort | tr '\n' ' ')
+  [ "$exported" = "pathjoin_builtin_load pathjoin_struct " ] || fail "lib/bash/pathjoin exports: $exported"
+  echo "lib/bash/pathjoin: enable -f pathjoin pathjoin loads it from there; it exports its struct and load hook alone"
 else
   [ ! -e "$prefix/lib/bash" ] || fail "lib/bash is installed, but the builtin is not built"
 fi
