@@ -22,9 +22,8 @@ endif()
 #   pathjoin_hardening   for the library, its objects and the bash builtin:
 #                        a canary in every function with an array, stack
 #                        clash protection, FORTIFY at the highest level that
-#                        the C library has, and for a shared
-#                        object full RELRO, BIND_NOW and a stack that cannot
-#                        run code;
+#                        the C library has, and for a shared object full
+#                        RELRO, BIND_NOW and a stack that cannot run code;
 #   PATHJOIN_COMMAND_HARDENING_COMPILE, _LINK
 #                        for the command: the same, with a canary in every
 #                        function, main among them (it holds no array).
