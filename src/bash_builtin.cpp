@@ -7,11 +7,13 @@
 // The two forms are told apart by the number of arguments alone, so that
 // every PATH, "-v" and "--" among them, is a path. The exit statuses are
 // the command's: 0; 1 when memory ran out, the line could not be written,
-// or NAME cannot take the value (readonly, or an integer, whose value bash
-// would evaluate as arithmetic); 255 for a wrong argument count, a BASE
-// that does not begin with a slash, or a NAME that is not a variable's.
-// Nothing is ever written to standard error, and a refused NAME keeps its
-// value.
+// or NAME cannot take the value (readonly, noassign, or an integer, whose
+// value bash would evaluate as arithmetic); 255 for a wrong argument
+// count, a BASE that does not begin with a slash, or a NAME that is not a
+// variable's. The print form never writes to standard error; a refused
+// NAME keeps its value and is named in one line there, as bash's own
+// builtins say it (but for noassign variables, which bash refuses
+// silently).
 #include <stdio.h>
 #include <stdio_ext.h>
 #include <stdlib.h>
@@ -32,30 +34,62 @@ namespace {
 
 constexpr int usage_error = 255;
 
-// Whether the variable that NAME names (itself, the target of the nameref
-// it is, or the array whose element it is) may be given a value without
-// bash stopping to complain: the checks that printf -v leaves to the
-// assignment, which prints its own messages.
-bool takes_a_path(char *name)
+// Whether NAME can take a path: 0 when it can, or the status of its
+// refusal, said in bash's words first. NAME is a variable, an element of
+// an array, or a nameref (or a chain of them) to either; what is checked
+// is the variable that the assignment would reach. bash itself would
+// refuse some of these only after changing nothing but with a message of
+// its own, and for an integer it would evaluate the path as arithmetic,
+// fail, and abandon the rest of the command line.
+int refusal_of(char *name)
 {
-    SHELL_VAR *var;
-    if (strchr(name, '[') != nullptr) {
-        char *subscript;
-        int length;
-        var = array_variable_part(name, 0, &subscript, &length);
-    } else {
-        // A nameref takes the value for its target, which must then be a
-        // name: one that names nothing would take the path as its target's
-        // name, which no path is.
-        SHELL_VAR *ref = find_variable_noref(name);
-        if (ref != nullptr && nameref_p(ref)) {
-            const char *target = nameref_cell(ref);
-            if (target == nullptr || (!legal_identifier(target) && !valid_array_reference(target, 0)))
-                return false;
-        }
-        var = find_variable(name);
+    if (!legal_identifier(name) && !valid_array_reference(name, 0)) {
+        sh_invalidid(name);
+        return usage_error;
     }
-    return var == nullptr || (readonly_p(var) == 0 && noassign_p(var) == 0 && integer_p(var) == 0);
+    // A nameref, or a chain of them: the last link names the target.
+    const char *target = name;
+    SHELL_VAR *ref = legal_identifier(name) ? find_variable_noref(name) : nullptr;
+    if (ref != nullptr && nameref_p(ref)) {
+        ref = find_variable_last_nameref(name, 1);
+        target = ref != nullptr ? nameref_cell(ref) : nullptr;
+        if (ref == nullptr || !nameref_p(ref)) {
+            builtin_error("%s: circular name reference", name);
+            return EXECUTION_FAILURE;
+        }
+        if (target == nullptr || target[0] == '\0') {
+            builtin_error("%s: a name reference to no variable", name);
+            return EXECUTION_FAILURE;
+        }
+    }
+    SHELL_VAR *var;
+    if (valid_array_reference(target, 0)) {
+        // An element, NAME[SUBSCRIPT]: its array decides, and @ or * is
+        // no one element.
+        const char *subscript = strchr(target, '[') + 1;
+        if (ALL_ELEMENT_SUB(subscript[0]) && strcmp(subscript + 1, "]") == 0) {
+            builtin_error("`%s': not a valid identifier", target);
+            return target == name ? usage_error : EXECUTION_FAILURE;
+        }
+        char *sub;
+        int length;
+        var = array_variable_part(target, 0, &sub, &length);
+    } else {
+        var = find_variable(target);
+    }
+    if (var == nullptr)
+        return 0;
+    if (readonly_p(var)) {
+        sh_readonly(var->name);
+        return EXECUTION_FAILURE;
+    }
+    if (noassign_p(var))
+        return EXECUTION_FAILURE;
+    if (integer_p(var)) {
+        builtin_error("%s: integer variable: a path is no number", var->name);
+        return EXECUTION_FAILURE;
+    }
+    return 0;
 }
 
 int pathjoin_builtin(WORD_LIST *list)
@@ -69,16 +103,18 @@ int pathjoin_builtin(WORD_LIST *list)
     }
     // PATH BASE, or -v NAME PATH BASE.
     char *name = nullptr;
-    if (argc == 4 && strcmp(args[0], "-v") == 0) {
+    if (argc == 4 && strcmp(args[0], "-v") == 0)
         name = args[1];
-        if (!legal_identifier(name) && !valid_array_reference(name, 0))
-            return usage_error;
-    } else if (argc != 2) {
+    else if (argc != 2)
         return usage_error;
-    }
     const char *path = args[argc - 2], *base_arg = args[argc - 1];
     if (base_arg[0] != '/')
         return usage_error;
+    if (name != nullptr) {
+        int refused = refusal_of(name);
+        if (refused != 0)
+            return refused;
+    }
 
     // The base may carry dot, dot-dot or repeated slashes of its own.
     char *base = resolve_path(base_arg, nullptr);
@@ -91,16 +127,14 @@ int pathjoin_builtin(WORD_LIST *list)
 
     int status = EXECUTION_SUCCESS;
     if (name != nullptr) {
-        // Into the variable, as printf -v assigns.
-        if (!takes_a_path(name)) {
+        // Into the variable, as printf -v assigns; a special one (PATH,
+        // say) takes effect as after an assignment, under its own name
+        // when NAME is a nameref to it.
+        SHELL_VAR *var = builtin_bind_variable(name, line, 0);
+        if (var == nullptr || readonly_p(var) || noassign_p(var))
             status = EXECUTION_FAILURE;
-        } else {
-            SHELL_VAR *var = builtin_bind_variable(name, line, 0);
-            if (var == nullptr || readonly_p(var) || noassign_p(var))
-                status = EXECUTION_FAILURE;
-            else
-                stupidly_hack_special_variables(name);
-        }
+        else
+            stupidly_hack_special_variables(var->name);
     } else {
         // To the shell's stdout, with the newline in the terminator's
         // place. The stream's error flag tells whether this line got
@@ -142,11 +176,16 @@ const char *const long_doc[] = {
     "The two forms are told apart by the number of arguments: any other",
     "argument that begins with - is a path.",
     "",
+    "VAR may be a variable, an array element, or a nameref to either. A VAR",
+    "that cannot take the path keeps its value, and the reason is written",
+    "to standard error; nothing else ever is.",
+    "",
     "Exit Status:",
     "Returns 0 unless memory runs out, the line cannot be written, or VAR",
-    "is readonly or an integer (1); or the arguments are not PATH BASE or",
-    "-v VAR PATH BASE, BASE does not begin with a slash, or VAR is not a",
-    "valid variable name (255).",
+    "cannot take the path: readonly, an integer, or a nameref to no",
+    "variable (1); or the arguments are not PATH BASE or -v VAR PATH BASE,",
+    "BASE does not begin with a slash, or VAR is not a variable's name,",
+    "a[@] among them (255).",
     nullptr,
 };
 

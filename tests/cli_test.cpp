@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -414,11 +415,18 @@ std::string builtin_dir(const char *built = PATHJOIN_BUILTIN_DIR)
     return dir != nullptr ? dir : built;
 }
 
-// Runs script in a bash that has loaded the builtin, with args as $@.
+// Runs script in a bash that has loaded the builtin, with args as $@, and
+// with the pathjoin command first on PATH, so that no test can take the
+// command for the builtin.
 run_result run_bash(const std::string &script, const std::vector<std::string> &args = {},
                     const child_io &io = {}, const std::string &dir = builtin_dir())
 {
     setenv("BASH_LOADABLES_PATH", dir.c_str(), 1);
+    static const std::string path = [] {
+        std::string exe = PATHJOIN_EXE;
+        return exe.substr(0, exe.rfind('/')) + ":" + getenv("PATH");
+    }();
+    setenv("PATH", path.c_str(), 1);
     std::vector<std::string> words = {"bash", "--norc", "--noprofile", "-c",
                                       "enable -f pathjoin pathjoin || exit 99\n" + script, "bash"};
     words.insert(words.end(), args.begin(), args.end());
@@ -448,37 +456,119 @@ TEST(builtin, arguments_into_a_variable)
     }
 }
 
-// Every kind of NAME that printf -v takes, and the ones refused: silently,
-// with the variable left as it was.
+// The -v form wants exactly four words, -v first; none of these is that,
+// "--" included, wherever it stands: each gives 255, silently, and
+// assigns nothing.
+TEST(builtin, argument_forms)
+{
+    const std::vector<std::string> forms[] = {
+        {"-v", "r", "/usr"},
+        {"-vr", "x", "/b"},
+        {"-vx", "y", "a", "/b"},
+        {"--", "x", "/"},
+        {"--", "-v", "r", "x", "/"},
+        {"-v", "--", "r", "x", "/"},
+        {"-v", "r", "--", "x", "/"},
+        {"-v", "r", "x", "--", "/"},
+        {"-v", "r", "x", "/", "--"},
+    };
+    for (const auto &args : forms) {
+        run_result r = run_bash("r=before; pathjoin \"$@\"; echo \"$? $r\"", args);
+        EXPECT_EQ(r.out, "255 before\n") << shown(args);
+        EXPECT_EQ(r.err, "") << shown(args);
+    }
+}
+
+// Every kind of NAME that printf -v takes, and every one that bash could
+// not assign: refused before anything changes, with bash's reason on
+// stderr (none for noassign, as bash gives none), and the rest of the
+// line still runs. Each script is one line; err is what follows
+// "pathjoin: " in bash's message.
 TEST(builtin, names)
 {
     const struct {
-        const char *script, *out;
+        const char *script, *out, *err;
     } cases[] = {
-        {"pathjoin -v r x /usr; echo \"$? $r\"", "0 /usr/x"},
-        {"a=(p q r); pathjoin -v 'a[1]' x /; echo \"$? ${a[*]}\"", "0 p /x r"},
-        {"declare -A h; pathjoin -v 'h[k y]' x /; echo \"$? ${h[k y]}\"", "0 /x"},
-        {"declare -n ref=target; pathjoin -v ref x /; echo \"$? $target\"", "0 /x"},
-        {"f() { local l=in; pathjoin -v l x /; echo \"$? $l\"; }; l=out; f; echo \"$l\"", "0 /x\nout"},
-        {"pathjoin -v PWD .. /usr/lib; echo \"$? $PWD\"", "0 /usr"},
-        // Refused: not a name; readonly; an integer, which bash would
-        // evaluate; an array of integers; a nameref that names no variable.
-        {"pathjoin -v 1x x /; echo $?", "255"},
-        {"pathjoin -v '' x /; echo $?", "255"},
-        {"pathjoin -v 'a b' x /; echo $?", "255"},
-        {"pathjoin -v 'a[' x /; echo $?", "255"},
-        {"readonly ro=kept; pathjoin -v ro x /; echo \"$? $ro\"", "1 kept"},
-        {"declare -i n=7; pathjoin -v n x /; echo \"$? $n\"", "1 7"},
-        {"declare -ai ns=(7); pathjoin -v 'ns[0]' x /; echo \"$? ${ns[0]}\"", "1 7"},
-        {"declare -n dangling; pathjoin -v dangling x /; echo $?", "1"},
-        {"pathjoin -v r x relative; echo \"$? ${r-unset}\"", "255 unset"},
+        {"pathjoin -v r x /usr; echo \"$? $r\"", "0 /usr/x", ""},
+        {"a=(p q r); pathjoin -v 'a[1]' x /; echo \"$? ${a[*]}\"", "0 p /x r", ""},
+        {"declare -A h; pathjoin -v 'h[k y]' x /; echo \"$? ${h[k y]}\"", "0 /x", ""},
+        {"declare -n ref=target; pathjoin -v ref x /; echo \"$? $target\"", "0 /x", ""},
+        {"a=(p q r); declare -n ref='a[1]'; pathjoin -v ref x /; echo \"$? ${a[*]}\"", "0 p /x r", ""},
+        {"declare -n r1=r2 r2=target; pathjoin -v r1 x /; echo \"$? $target\"", "0 /x", ""},
+        {"f() { local l=in; pathjoin -v l x /; echo \"$? $l\"; }; l=out; f; echo \"$l\"", "0 /x\nout", ""},
+        {"pathjoin -v PWD .. /usr/lib; echo \"$? $PWD\"", "0 /usr", ""},
+        // Not a variable's name: 255.
+        {"pathjoin -v 1x x /; echo $?", "255", "`1x': not a valid identifier"},
+        {"pathjoin -v '' x /; echo $?", "255", "`': not a valid identifier"},
+        {"pathjoin -v 'a b' x /; echo $?", "255", "`a b': not a valid identifier"},
+        {"pathjoin -v 'a[' x /; echo $?", "255", "`a[': not a valid identifier"},
+        {"a=(p); pathjoin -v 'a[@]' x /; echo \"$? ${a[*]}\"", "255 p", "`a[@]': not a valid identifier"},
+        {"declare -A h=([k]=v); pathjoin -v 'h[*]' x /; echo \"$? ${h[*]}\"", "255 v",
+         "`h[*]': not a valid identifier"},
+        // Readonly, directly, through namerefs, as an array and its element.
+        {"readonly ro=kept; pathjoin -v ro x /; echo \"$? $ro\"", "1 kept", "ro: readonly variable"},
+        {"readonly ro=kept; declare -n ref=ro; pathjoin -v ref x /; echo \"$? $ro\"", "1 kept",
+         "ro: readonly variable"},
+        {"readonly ro=kept; declare -n r1=r2 r2=ro; pathjoin -v r1 x /; echo \"$? $ro\"", "1 kept",
+         "ro: readonly variable"},
+        {"readonly -a ra=(kept); pathjoin -v 'ra[0]' x /; echo \"$? ${ra[0]}\"", "1 kept",
+         "ra: readonly variable"},
+        {"readonly -a ra=(kept); declare -n ref='ra[0]'; pathjoin -v ref x /; echo \"$? ${ra[0]}\"", "1 kept",
+         "ra: readonly variable"},
+        // An integer, whose value bash would evaluate as arithmetic: the
+        // path is no number, and bash would abandon the line.
+        {"declare -i n=7; pathjoin -v n x /; echo \"$? $n\"", "1 7", "n: integer variable: a path is no number"},
+        {"declare -i n=7; declare -n r1=r2 r2=n; pathjoin -v r1 x /; echo \"$? $n\"", "1 7",
+         "n: integer variable: a path is no number"},
+        {"declare -ai ns=(7); pathjoin -v 'ns[0]' x /; echo \"$? ${ns[0]}\"", "1 7",
+         "ns: integer variable: a path is no number"},
+        {"declare -ai ns=(7); declare -n ref='ns[0]'; pathjoin -v ref x /; echo \"$? ${ns[0]}\"", "1 7",
+         "ns: integer variable: a path is no number"},
+        // noassign, which bash refuses in silence.
+        {"g=${GROUPS[0]}; pathjoin -v GROUPS x /; echo \"$? $((GROUPS[0] == g))\"", "1 1", ""},
+        {"g=${GROUPS[0]}; pathjoin -v 'GROUPS[0]' x /; echo \"$? $((GROUPS[0] == g))\"", "1 1", ""},
+        {"g=${GROUPS[0]}; declare -n ref=GROUPS; pathjoin -v ref x /; echo \"$? $((GROUPS[0] == g))\"", "1 1",
+         ""},
+        // Namerefs that lead to no one variable.
+        {"declare -n dangling; pathjoin -v dangling x /; echo $?", "1", "dangling: a name reference to no variable"},
+        {"declare -n c1=c2 c2=c1; pathjoin -v c1 x /; echo $?", "1", "c1: circular name reference"},
+        {"a=(p); declare -n ref='a[@]'; pathjoin -v ref x /; echo \"$? ${a[*]}\"", "1 p",
+         "`a[@]': not a valid identifier"},
+        // A BASE that is not absolute is the command's refusal: silent.
+        {"pathjoin -v r x relative; echo \"$? ${r-unset}\"", "255 unset", ""},
     };
     for (const auto &c : cases) {
-        run_result r = run_bash(c.script);
-        EXPECT_EQ(r.out, std::string(c.out) + "\n") << c.script;
-        EXPECT_EQ(r.err, "") << c.script;
+        run_result r = run_bash(std::string(c.script) + "; echo next");
+        EXPECT_EQ(r.out, std::string(c.out) + "\nnext\n") << c.script;
+        std::string err = *c.err != '\0' ? std::string("bash: line 2: pathjoin: ") + c.err + "\n" : "";
+        EXPECT_EQ(r.err, err) << c.script;
         EXPECT_EQ(r.status, 0) << c.script;
     }
+}
+
+// PATH set by the builtin, directly or through a nameref, is looked up
+// anew, as after an assignment: a command hashed before is found again.
+TEST(builtin, assigned_path_is_looked_up_anew)
+{
+    char dir[] = "/tmp/pathjoin-rehash-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string top = dir;
+    for (const char *name : {"one", "two"}) {
+        std::string folder = top + "/" + name;
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        std::ofstream(folder + "/which") << "#!/bin/sh\necho " << name << "\n";
+        ASSERT_EQ(chmod((folder + "/which").c_str(), 0700), 0);
+    }
+    run_result r = run_bash("PATH=$1/one; which; pathjoin -v PATH ../two \"$1/one\"; which\n"
+                            "declare -n p=PATH; pathjoin -v p ../one \"$1/two\"; which",
+                            {top});
+    EXPECT_EQ(r.out, "one\ntwo\none\n");
+    EXPECT_EQ(r.err, "");
+    for (const char *name : {"one", "two"}) {
+        unlink((top + "/" + name + "/which").c_str());
+        rmdir((top + "/" + name).c_str());
+    }
+    rmdir(dir);
 }
 
 // A line that cannot be written gives 1, and leaves nothing behind: the
@@ -504,7 +594,8 @@ TEST(builtin, help_and_reloading)
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "pathjoin: pathjoin [-v var] path base");
     EXPECT_NE(r.out.find("Exit Status:"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 0);
-    r = run_bash("enable -d pathjoin && ! type -t pathjoin && enable -f pathjoin pathjoin && pathjoin a /b");
+    r = run_bash("enable -d pathjoin && [ \"$(type -t pathjoin)\" != builtin ] && enable -f pathjoin pathjoin &&"
+                 " pathjoin a /b");
     EXPECT_EQ(r.out, "/b/a\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
