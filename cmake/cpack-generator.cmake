@@ -10,6 +10,12 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 set(CPACK_INSTALL_CMAKE_PROJECTS ${CPACK_PATHJOIN_BUILD_DIR} pathjoin Unspecified /)
 if(CPACK_GENERATOR STREQUAL "DEB")
+  # Its pkg-config file and package name the prefix that the build was
+  # configured for.
+  if(NOT CPACK_PATHJOIN_INSTALL_PREFIX STREQUAL "/usr")
+    message(FATAL_ERROR "The .deb installs under /usr, but this build is configured for "
+      "${CPACK_PATHJOIN_INSTALL_PREFIX}: configure with -DCMAKE_INSTALL_PREFIX=/usr (the deb preset)")
+  endif()
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${CPACK_PATHJOIN_BUILD_DIR} pathjoin debian /)
 endif()

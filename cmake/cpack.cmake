@@ -23,9 +23,25 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PATHJOIN_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The one library that the package's files need is the C library: for
+# the bash builtin, and for the command where it is linked dynamically.
+# It is named here, not found by dpkg-shlibdeps: with that on, CPack also
+# gives the package maintainer scripts that call ldconfig for any shared
+# object under usr/lib, the builtin in usr/lib/bash among them, which is a
+# module that bash loads by path and ldconfig leaves alone. The versions
+# are those of the newest symbols that each needs (the stack protector's,
+# and a dynamic program's start); the package test checks them against
+# the files.
+if(PATHJOIN_COMMAND_LINK STREQUAL "dynamic")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.4)")
+endif()
 
-# Lintian's overrides go into the .deb only, not into a plain install.
+# What the .deb alone holds, not a plain install: the Debian changelog and
+# lintian's overrides.
+install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME pathjoin
   COMPONENT debian EXCLUDE_FROM_ALL)
@@ -45,5 +61,6 @@ execute_process(COMMAND date -u -d "${PATHJOIN_RELEASE_DATE} 00:00:00 UTC" +%s
 # What each generator installs, and where.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-generator.cmake)
 set(CPACK_PATHJOIN_BUILD_DIR ${PROJECT_BINARY_DIR})
+set(CPACK_PATHJOIN_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 
 include(CPack)

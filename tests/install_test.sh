@@ -3,18 +3,26 @@
 # build was configured:
 #   - every file in its place; the command runs, is static or dynamic, on
 #     musl or glibc, keeps its symbols, and loses them to --strip;
-#   - a C and C++ project builds against the library through find_package:
-#     its C program links as C, its own shared library exports nothing of
-#     ours; a shared library has its SONAME, its links and one export;
-#   - pkg-config: a C99 and a C++17 consumer; plain paths under /usr; a
-#     relocatable tree that still works once moved; an absolute LIBDIR.
+#   - each file written once, no Debian-only file, nothing group-writable
+#     under umask 002;
+#   - the installed builtin passes the builtin's tests;
+#   - a C and C++ project builds against the library through find_package,
+#     also as CMake before 3.23 reads the package: its C program links as
+#     C, its own shared library exports nothing of ours; a shared library
+#     has its SONAME, its links and one export;
+#   - pkg-config: a C99 and a C++17 consumer, in the tree installed under
+#     another prefix and once moved (--define-prefix); the file that each
+#     prefix, LIBDIR and INCLUDEDIR give;
+#   - the README's uninstall recipe removes what the install wrote and no
+#     folder, in a prefix with a space in its name.
 # It installs by component, so that the build's install_manifest.txt, the
 # record of a user's own install, stays as it was.
-# Usage: install_test.sh BUILD_DIR GENERATOR CONFIG STATIC MUSL_LINK BUILTIN
+# Usage: install_test.sh BUILD_DIR GENERATOR CONFIG STATIC MUSL_LINK BUILTIN CLI_TEST
 #   STATIC is ON or OFF; MUSL_LINK is how the command links musl, or OFF;
-#   BUILTIN is whether the bash builtin is built, ON or OFF.
+#   BUILTIN is whether the bash builtin is built, ON or OFF; CLI_TEST is
+#   the end-to-end tests' program.
 set -euo pipefail
-build=$1 generator=$2 config=$3 static=$4 musl=$5 builtin=$6
+build=$1 generator=$2 config=$3 static=$4 musl=$5 builtin=$6 cli_test=$7
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,8 +34,9 @@ expect() {  # expect WANT COMMAND...: the command prints the line WANT
   got=$("${@:2}") || fail "$2 exited $?"
   [ "$got" = "$1" ] || fail "$2 printed '$got', want '$1'"
 }
-install_to() {  # install_to PREFIX [--strip]
-  cmake --install "$build" --config "$config" --component Unspecified --prefix "$@" >/dev/null
+install_to() {  # install_to PREFIX [--strip]: under umask 002, each file written once
+  (umask 002 && cmake --install "$build" --config "$config" --component Unspecified --prefix "$@") >"$work/log"
+  ! grep -F Up-to-date "$work/log" || fail "a file is installed twice"
 }
 has_symbols() { [[ $(readelf -S "$1") == *.symtab* ]]; }
 
@@ -39,8 +48,7 @@ install_to "$prefix"
 pc=$(find "$prefix" -name pathjoin.pc)
 libdir=$(dirname "$(dirname "$pc")")
 for f in bin/pathjoin share/man/man1/pathjoin.1.gz include/pathjoin/resolve_path.h \
-    share/doc/pathjoin/copyright share/doc/pathjoin/changelog.gz \
-    share/doc/pathjoin/changelog.Debian.gz; do
+    share/doc/pathjoin/copyright share/doc/pathjoin/changelog.gz; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 for f in cmake/pathjoin/pathjoin-config.cmake pkgconfig/pathjoin.pc; do
@@ -48,7 +56,10 @@ for f in cmake/pathjoin/pathjoin-config.cmake pkgconfig/pathjoin.pc; do
 done
 [ "$(find "$prefix/include" -type f)" = "$prefix/include/pathjoin/resolve_path.h" ] ||
   fail "more than the one header is installed"
-[ ! -e "$prefix/share/lintian" ] || fail "a plain install carries the packages' lintian overrides"
+[ ! -e "$prefix/share/lintian" ] && [ ! -e "$prefix/share/doc/pathjoin/changelog.Debian.gz" ] ||
+  fail "a plain install carries the .deb's own files"
+writable=$(find "$prefix" -perm -g+w ! -type l)
+[ -z "$writable" ] || fail "under umask 002, group-writable: $writable"
 
 # The command, as configured.
 command=$prefix/bin/pathjoin
@@ -77,7 +88,10 @@ if [ "$builtin" = ON ]; then
   has_symbols "$work/stripped/lib/bash/pathjoin" && fail "--strip left lib/bash/pathjoin's symbols"
   exported=$(nm -D --defined-only "$prefix/lib/bash/pathjoin" | awk '{ print $3 }' | sort | tr '\n' ' ')
   [ "$exported" = "pathjoin_builtin_load pathjoin_struct " ] || fail "lib/bash/pathjoin exports: $exported"
-  echo "lib/bash/pathjoin: enable -f pathjoin pathjoin loads it from there; it exports its struct and load hook alone"
+  PATHJOIN_TEST_BUILTIN_DIR=$prefix/lib/bash "$cli_test" --gtest_filter='builtin.*:-*allocation*' \
+    --gtest_brief=1 >"$work/builtin" 2>&1 || { cat "$work/builtin"; fail "the installed builtin fails its tests"; }
+  echo "lib/bash/pathjoin: enable -f pathjoin pathjoin loads it from there and it passes the builtin's tests;"
+  echo "  it exports its struct and load hook alone"
 else
   [ ! -e "$prefix/lib/bash" ] || fail "lib/bash is installed, but the builtin is not built"
 fi
@@ -99,23 +113,28 @@ else
   export LD_LIBRARY_PATH=$libdir
 fi
 
-# find_package, from a C and C++ project.
-cmake -S "$here/consumer" -B "$work/consumer" -G "$generator" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-cmake --build "$work/consumer" --config Release >"$work/consumer.log" ||
-  { cat "$work/consumer.log"; fail "the find_package consumer did not build"; }
-expect /usr/include "$(find "$work/consumer" -name consumer -type f)"
+# find_package, from a C and C++ project; then as CMake before 3.23 would
+# read the package, which skips its file sets.
+for version in "" 3.22.0; do
+  dir=$work/consumer$version
+  cmake -S "$here/consumer" -B "$dir" -G "$generator" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER="$cc" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" -DREAD_AS_CMAKE_VERSION="$version" >/dev/null
+  cmake --build "$dir" --config Release >"$work/consumer.log" ||
+    { cat "$work/consumer.log"; fail "the find_package consumer did not build${version:+ as CMake $version}"; }
+  expect /usr/include "$(find "$dir" -name consumer -type f)"
+done
 plugin=$(find "$work/consumer" -name libconsumer_plugin.so -type f)
 exported=$(nm -D --defined-only "$plugin" | awk '$2 == "T" { print $3 }')
 [ "$exported" = plugin_resolve ] || fail "a consumer's shared library on libpathjoin exports: $exported"
-echo "find_package(pathjoin), $kind: a C99 program linked as C ran; a consumer's shared library exports only its own"
+echo "find_package(pathjoin), $kind: a C99 program linked as C ran, also as CMake 3.22 reads the package;"
+echo "  a consumer's shared library exports only its own"
 
-# pkg-config, relocatable: the flags name the tree where it lies, also
-# once it has been moved.
+# pkg-config in a tree installed under a prefix other than the configured
+# one, and once moved: --define-prefix finds the tree where it lies.
 pkg_consumers() {  # pkg_consumers PKG_CONFIG_DIR: build and run both consumers
   local flags static_flags
-  flags=$(PKG_CONFIG_PATH=$1 pkg-config --cflags --libs pathjoin)
-  static_flags=$(PKG_CONFIG_PATH=$1 pkg-config --cflags --libs --static pathjoin)
+  flags=$(PKG_CONFIG_PATH=$1 pkg-config --define-prefix --cflags --libs pathjoin)
+  static_flags=$(PKG_CONFIG_PATH=$1 pkg-config --define-prefix --cflags --libs --static pathjoin)
   # shellcheck disable=SC2086  # the flags are words
   {
     "$cc" -std=c99 -Wall -Wextra -pedantic -Werror -o "$work/c_consumer" "$here/consumer/main.c" $static_flags
@@ -127,30 +146,45 @@ pkg_consumers() {  # pkg_consumers PKG_CONFIG_DIR: build and run both consumers
 pkg_consumers "$libdir/pkgconfig"
 mv "$prefix" "$work/moved"
 moved_libdir=$work/moved/${libdir#"$prefix/"}
-[ "$(realpath "$(PKG_CONFIG_PATH=$moved_libdir/pkgconfig pkg-config --variable=includedir pathjoin)")" = \
+[ "$(PKG_CONFIG_PATH=$moved_libdir/pkgconfig pkg-config --define-prefix --variable=includedir pathjoin)" = \
   "$work/moved/include" ] || fail "a moved tree's pathjoin.pc names another includedir"
 [ "$kind" = static ] || export LD_LIBRARY_PATH=$moved_libdir
 pkg_consumers "$moved_libdir/pkgconfig"
-echo "pkg-config pathjoin, $kind: a C99 and a C++17 consumer built and ran, also from the tree moved"
+echo "pkg-config --define-prefix pathjoin, $kind: a C99 and a C++17 consumer built and ran, also from the tree moved"
 
-# pkg-config under /usr, staged in DESTDIR: plain paths, the system's
-# include folder left out of the flags.
-DESTDIR=$work/dest install_to /usr
-usr_pc=$(find "$work/dest" -name pathjoin.pc)
-grep -qx 'includedir=${prefix}/include' "$usr_pc" && grep -qx 'prefix=/usr' "$usr_pc" ||
-  fail "pathjoin.pc under /usr: $(cat "$usr_pc")"
-flags=$(PKG_CONFIG_PATH=$(dirname "$usr_pc") pkg-config --cflags --libs pathjoin)
-flags=${flags% }
-[[ $flags != *..* && $flags != *-I* ]] || fail "pathjoin.pc under /usr gives '$flags'"
-echo "pkg-config under /usr: '$flags'"
+# The pkg-config file that each configured prefix and folder gives, each
+# in a configure of its own: under /usr the system's folders, which
+# pkg-config leaves out of the flags; LIBDIR lib64; an absolute LIBDIR, as
+# some distributions pass; an absolute INCLUDEDIR alone.
+while read -r want options; do
+  # shellcheck disable=SC2086  # the options are words
+  cmake -S "$here/.." -B "$work/pc" -G "$generator" -DPATHJOIN_TESTS=OFF -DPATHJOIN_LIBC=system \
+    -DPATHJOIN_BASH_BUILTIN=OFF -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_INSTALL_INCLUDEDIR=include $options >/dev/null
+  flags=$(PKG_CONFIG_PATH=$work/pc pkg-config --cflags --libs pathjoin)
+  flags=${flags% }
+  [ "$flags" = "${want//,/ }" ] || fail "$options: pathjoin.pc gives '$flags', want '${want//,/ }'"
+  echo "pkg-config with $options: '$flags'"
+done <<'EOT'
+-lpathjoin                            -DCMAKE_INSTALL_PREFIX=/usr
+-I/opt/pj/include,-L/opt/pj/lib64,-lpathjoin -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_LIBDIR=lib64
+-I/opt/pj/include,-L/srv/lib64,-lpathjoin    -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_LIBDIR=/srv/lib64
+-I/srv/include,-L/opt/pj/lib,-lpathjoin      -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_INCLUDEDIR=/srv/include
+EOT
 
-# An absolute LIBDIR, as some distributions pass: a configure of its own.
-cmake -S "$here/.." -B "$work/abs" -G "$generator" -DPATHJOIN_TESTS=OFF -DPATHJOIN_LIBC=system \
-  -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_LIBDIR=/opt/pj/lib64 >/dev/null
-for want in libdir=/opt/pj/lib64 includedir=/opt/pj/include; do
-  grep -qx "$want" "$work/abs/pathjoin.pc" || fail "an absolute LIBDIR gives a pathjoin.pc without $want"
+# The README's uninstall recipe, as written, on a fresh install into a
+# prefix with a space in its name whose usual folders exist already: no
+# file is left, and every folder that was there before is still there.
+prefix="$work/a prefix"
+mkdir -p "$prefix"/{bin,lib,include,share/man}
+install_to "$prefix"
+recipe=$(grep -m1 "^xargs .* < build/release/install_manifest.txt" "$here/../README.md") ||
+  fail "the README has no uninstall recipe"
+mkdir -p "$work/uninstall/build/release"
+cp "$build/install_manifest_Unspecified.txt" "$work/uninstall/build/release/install_manifest.txt"
+(cd "$work/uninstall" && eval "$recipe")
+left=$(find "$prefix" ! -type d)
+[ -z "$left" ] || fail "the uninstall recipe left: $left"
+for dir in bin lib include share/man; do
+  [ -d "$prefix/$dir" ] || fail "the uninstall recipe removed $dir, which was there before"
 done
-flags=$(PKG_CONFIG_PATH=$work/abs pkg-config --cflags --libs pathjoin)
-flags=${flags% }
-[ "$flags" = "-I/opt/pj/include -L/opt/pj/lib64 -lpathjoin" ] || fail "an absolute LIBDIR gives '$flags'"
-echo "pkg-config with LIBDIR /opt/pj/lib64: '$flags'"
+echo "uninstall: '$recipe' removed every file the install wrote, and no folder that was there before"
