@@ -1,9 +1,10 @@
 # pathjoin_options: the warnings, sanitizers and coverage that every target
-# of this project carries and that none exports to its users.
+# of this project carries and that none exports to its users. (Warnings
+# become errors where the build asks for it, as CI does, with CMake's own
+# CMAKE_COMPILE_WARNING_AS_ERROR.)
 add_library(pathjoin_options INTERFACE)
 target_compile_features(pathjoin_options INTERFACE cxx_std_17)
-target_compile_options(pathjoin_options INTERFACE
-  -Wall -Wextra -Wpedantic -Wshadow $<$<BOOL:${PATHJOIN_WERROR}>:-Werror>)
+target_compile_options(pathjoin_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
 if(PATHJOIN_SANITIZE)
   set(sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_compile_options(pathjoin_options INTERFACE ${sanitize_flags})
@@ -15,32 +16,27 @@ endif()
 if(PATHJOIN_COVERAGE)
   target_compile_options(pathjoin_options INTERFACE --coverage -O0)
   target_link_options(pathjoin_options INTERFACE --coverage)
-endif()
-
-# Hardening, unless PATHJOIN_HARDEN is off for a packager who brings flags
-# of their own (which then reach every target, the musl command included):
-#   pathjoin_hardening   for the library, its objects and the bash builtin:
-#                        a canary in every function with an array, stack
-#                        clash protection, FORTIFY at the highest level that
-#                        the C library has, and for a shared object full
-#                        RELRO, BIND_NOW and a stack that cannot run code;
-#   PATHJOIN_COMMAND_HARDENING_COMPILE, _LINK
-#                        for the command: the same, with a canary in every
-#                        function, main among them (it holds no array).
-# Every target keeps its debug information free of build paths (but for
-# coverage, whose tools look the sources up by them).
-add_library(pathjoin_hardening INTERFACE)
-set(PATHJOIN_COMMAND_HARDENING_COMPILE "")
-set(PATHJOIN_COMMAND_HARDENING_LINK "")
-if(NOT PATHJOIN_COVERAGE)
+else()
+  # No build path in the debug information (coverage's tools look the
+  # sources up by it).
   target_compile_options(pathjoin_options INTERFACE
     -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=./ -ffile-prefix-map=${PROJECT_BINARY_DIR}/=./)
 endif()
+
+# pathjoin_hardening: the one set of hardening flags that every artifact
+# carries, the command, the library and the bash builtin alike, unless
+# PATHJOIN_HARDEN is off for a packager who brings flags of their own
+# (which then reach every target, the musl command included):
+#   - a canary in every function (-fstack-protector-all: main and the
+#     resolver hold no array, which is all that -strong would guard);
+#   - stack clash protection;
+#   - FORTIFY at the highest level that the C library has (none on musl);
+#   - when linked, full RELRO, BIND_NOW and a stack that cannot run code.
+add_library(pathjoin_hardening INTERFACE)
 if(PATHJOIN_HARDEN)
   include(CheckCXXSourceCompiles)
-  set(compile_hardening -fstack-clash-protection)
-  # FORTIFY, at the highest level the C library has (none on musl). It
-  # needs the optimizer, and no sanitizer in its way.
+  set(fortify "")
+  # FORTIFY needs the optimizer, and no sanitizer in its way.
   foreach(level 3 2)
     set(CMAKE_REQUIRED_FLAGS "-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${level}")
     set(CMAKE_REQUIRED_QUIET ON)
@@ -52,14 +48,10 @@ int main() { return 0; }" PATHJOIN_HAVE_FORTIFY_${level})
     unset(CMAKE_REQUIRED_FLAGS)
     if(PATHJOIN_HAVE_FORTIFY_${level})
       set(optimized "$<AND:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,$<NOT:$<BOOL:${PATHJOIN_COVERAGE}>>,$<NOT:$<BOOL:${PATHJOIN_SANITIZE}>>>")
-      list(APPEND compile_hardening "$<${optimized}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${level}>")
+      set(fortify "$<${optimized}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${level}>")
       break()
     endif()
   endforeach()
-  set(link_hardening LINKER:-z,relro,-z,now,-z,noexecstack)
-  target_compile_options(pathjoin_hardening INTERFACE -fstack-protector-strong ${compile_hardening})
-  target_link_options(pathjoin_hardening INTERFACE
-    "$<$<IN_LIST:$<TARGET_PROPERTY:TYPE>,SHARED_LIBRARY;MODULE_LIBRARY>:${link_hardening}>")
-  set(PATHJOIN_COMMAND_HARDENING_COMPILE -fstack-protector-all ${compile_hardening})
-  set(PATHJOIN_COMMAND_HARDENING_LINK ${link_hardening})
+  target_compile_options(pathjoin_hardening INTERFACE -fstack-protector-all -fstack-clash-protection ${fortify})
+  target_link_options(pathjoin_hardening INTERFACE LINKER:-z,relro,-z,now,-z,noexecstack)
 endif()

@@ -1,9 +1,11 @@
 # musl for the command. Finds musl's headers, crt files and libc.a for the
 # target, and makes pathjoin_musl: the flags that compile and link a target
 # against them with the configured compiler, as musl's gcc wrapper does,
-# statically (a static PIE, where PATHJOIN_HARDEN asks for it and the crt
-# files allow) or, with PATHJOIN_STATIC off, against musl's dynamic loader.
-# Sets PATHJOIN_MUSL_LINK to static-pie, static, dynamic or OFF.
+# statically: a static PIE, where PATHJOIN_HARDEN asks for it and the crt
+# files allow, else a plain static executable. musl serves the static
+# command alone; with PATHJOIN_STATIC off the command is linked dynamically
+# with the system's C library. Sets PATHJOIN_MUSL_LINK to static-pie,
+# static or OFF.
 set(PATHJOIN_MUSL_LINK OFF)
 if(NOT PATHJOIN_LIBC MATCHES "^(auto|musl|system)$")
   message(FATAL_ERROR "PATHJOIN_LIBC is '${PATHJOIN_LIBC}': it must be auto, musl or system")
@@ -17,6 +19,9 @@ if(PATHJOIN_LIBC STREQUAL "system" OR (PATHJOIN_LIBC STREQUAL "auto" AND (instru
 endif()
 if(PATHJOIN_LIBC STREQUAL "musl" AND instrumented)
   message(FATAL_ERROR "PATHJOIN_LIBC is musl, but the sanitizers, coverage and fuzzing need the system C library")
+endif()
+if(PATHJOIN_LIBC STREQUAL "musl" AND NOT PATHJOIN_STATIC)
+  message(FATAL_ERROR "PATHJOIN_LIBC is musl, but PATHJOIN_STATIC is OFF: musl serves the static command alone")
 endif()
 
 # Where musl lies: Debian's musl-dev and most distributions' in
@@ -60,12 +65,9 @@ endif()
 # Each way of linking, from the best the options allow: the crt objects
 # before the program's own, libc and libgcc after, then the closing crt
 # objects.
-set(modes dynamic)
-if(PATHJOIN_STATIC)
-  set(modes static)
-  if(PATHJOIN_HARDEN)
-    set(modes static-pie static)
-  endif()
+set(modes static)
+if(PATHJOIN_HARDEN)
+  set(modes static-pie static)
 endif()
 set(musl ${PATHJOIN_MUSL_LIB_DIR})
 # musl's headers in place of the system's, then the compiler's own.
@@ -77,13 +79,8 @@ foreach(mode IN LISTS modes)
   endif()
   if(mode STREQUAL "static-pie")
     set(crt rcrt1.o crtbeginS.o crtendS.o)
-    set(link -static-pie)
-  elseif(mode STREQUAL "static")
-    set(crt crt1.o crtbeginT.o crtend.o)
-    set(link -static)
   else()
-    set(crt Scrt1.o crtbeginS.o crtendS.o)
-    set(link -Wl,--dynamic-linker=/lib/ld-musl-${CMAKE_SYSTEM_PROCESSOR}.so.1)
+    set(crt crt1.o crtbeginT.o crtend.o)
   endif()
   list(GET crt 0 start)
   list(GET crt 1 begin_name)
@@ -93,23 +90,21 @@ foreach(mode IN LISTS modes)
   if(NOT EXISTS ${musl}/${start} OR NOT begin OR NOT end)
     continue()
   endif()
-  if(mode STREQUAL "dynamic")
-    set(libc ${musl}/libc.so)
-  else()
-    set(libc ${musl}/libc.a)
-  endif()
-  set(before ${link} -nostdlib -nostartfiles ${musl}/${start} ${musl}/crti.o ${begin})
-  set(after -Wl,--start-group ${libc} ${libgcc} -Wl,--end-group ${end} ${musl}/crtn.o)
+  set(before -${mode} -nostdlib -nostartfiles ${musl}/${start} ${musl}/crti.o ${begin})
+  set(after -Wl,--start-group ${musl}/libc.a ${libgcc} -Wl,--end-group ${end} ${musl}/crtn.o)
 
-  # The same compiler and flags must link a program that way.
+  # The same compiler and flags must link a program that way. The result
+  # is cached under a name made of everything the check was given, so that
+  # a configure with other folders or flags checks again.
   set(CMAKE_REQUIRED_FLAGS "${compile_flags}")
-  if(NOT mode STREQUAL "static")
+  if(mode STREQUAL "static-pie")
     string(APPEND CMAKE_REQUIRED_FLAGS " -fPIE")
   endif()
   set(CMAKE_REQUIRED_LINK_OPTIONS ${before})
   set(CMAKE_REQUIRED_LIBRARIES ${after})
   set(CMAKE_REQUIRED_QUIET ON)
-  string(MAKE_C_IDENTIFIER "PATHJOIN_MUSL_LINKS_${mode}" result)
+  string(MD5 inputs "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_FLAGS} ${CMAKE_REQUIRED_FLAGS} ${before} ${after}")
+  string(MAKE_C_IDENTIFIER "PATHJOIN_MUSL_LINKS_${mode}_${inputs}" result)
   check_cxx_source_compiles("#include <stdio.h>\nint main() { return puts(\"\") < 0; }" ${result})
   unset(CMAKE_REQUIRED_FLAGS)
   unset(CMAKE_REQUIRED_LINK_OPTIONS)
@@ -130,7 +125,7 @@ if(why)
   message(STATUS "pathjoin: the command is linked with the system C library, which makes every run slower: ${why}")
   return()
 endif()
-if(PATHJOIN_STATIC AND PATHJOIN_HARDEN AND NOT PATHJOIN_MUSL_LINK STREQUAL "static-pie")
+if(PATHJOIN_HARDEN AND NOT PATHJOIN_MUSL_LINK STREQUAL "static-pie")
   message(STATUS "pathjoin: musl in ${musl} cannot link a static PIE here, so the command is a plain static executable")
 endif()
 message(STATUS "pathjoin: the command is linked with musl (${PATHJOIN_MUSL_LINK}, ${musl})")

@@ -10,9 +10,7 @@
 #                      no x86 CET marking, so the linker can mark no file;
 #   --nostackprotector for the static command, which has no dynamic symbols
 #                      in which hardening-check could see the canary (the
-#                      check of main above sees it), and for the library,
-#                      whose one function holds no array for
-#                      -fstack-protector-strong to guard;
+#                      check of main above sees it);
 #   --nofortify        in a build without the optimizer, which FORTIFY needs.
 # Usage: hardening_test.sh CONFIG COMMAND COMMAND_LINK [BUILTIN|-] [LIBRARY|-]
 #   COMMAND_LINK is static-pie, static or dynamic.
@@ -74,6 +72,6 @@ if [ "$builtin" != - ]; then
 fi
 if [ "$library" != - ]; then
   check_elf "$library" DYN no
-  hardening_check "$library" --nostackprotector
+  hardening_check "$library"
 fi
 echo "hardening-check passes on each"

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Configures and builds this tree anew in a scratch folder, as a user or a
+# packager would, and checks what configure chose, one reconfigure after
+# another:
+#   - a build of its own has the command, also without tests and install;
+#   - CI=true in the environment adds no -Werror, as only
+#     CMAKE_COMPILE_WARNING_AS_ERROR does;
+#   - configure says whether the bash builtin is built;
+#   - musl's link check follows its inputs: musl's folder changed to one
+#     without headers, the command falls back to the system C library;
+#   - where the C library cannot link a static PIE (glibc's check forced
+#     off; musl's folder without rcrt1.o), the command is a plain static
+#     executable, never a dynamic one;
+#   - musl serves the static command alone: PATHJOIN_STATIC=OFF links the
+#     system's dynamically, and PATHJOIN_LIBC=musl with it is refused.
+# Usage: configure_test.sh SOURCE_DIR GENERATOR MUSL_LINK
+#   MUSL_LINK is how this build links the command with musl, or OFF.
+set -euo pipefail
+source=$1 generator=$2 musl=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+build=$work/build
+fail() { echo "configure test: $*" >&2; exit 1; }
+
+configure() {  # configure ARGS...: reconfigure the scratch build, its output in $work/log
+  cmake -S "$source" -B "$build" -G "$generator" "$@" >"$work/log" 2>&1 || { cat "$work/log"; return 1; }
+}
+says() {  # says TEXT: configure's output holds TEXT, however CMake wrapped its lines
+  tr -s ' \n' '  ' <"$work/log" | grep -qF -e "$1" || { cat "$work/log"; fail "configure did not say '$1'"; }
+}
+# The command, built and run; then what it is: its ELF type, and whether
+# it has an interpreter and needs glibc.
+command_kind() {
+  cmake --build "$build" --target pathjoin >"$work/build.log" 2>&1 || { cat "$work/build.log"; fail "no command built"; }
+  [ "$("$build/pathjoin" ../x /usr/lib)" = /usr/x ] || fail "the command gives the wrong line"
+  local type interp=static libc=musl
+  type=$(readelf -h "$build/pathjoin" | awk '$1 == "Type:" { print $2 }')
+  [[ $(readelf -l "$build/pathjoin") != *INTERP* ]] || interp=dynamic
+  ! grep -qa GLIBC "$build/pathjoin" || libc=glibc
+  echo "$type $interp $libc"
+}
+expect_command() {  # expect_command KIND WHY
+  local kind
+  kind=$(command_kind)
+  [ "$kind" = "$1" ] || fail "$2: the command is '$kind', not '$1'"
+  echo "$2: $kind"
+}
+werror_in_build_files() { grep -rlF -e -Werror "$build" --include='*.ninja' --include=flags.make >/dev/null; }
+
+# A build of its own, without tests or install, from CI's environment.
+CI=true configure -DPATHJOIN_TESTS=OFF -DPATHJOIN_INSTALL=OFF
+if grep -qF 'the bash builtin is off' "$work/log"; then
+  echo "configure says the bash builtin is off"
+else
+  says "the bash builtin is built"
+fi
+if [ "$musl" = OFF ]; then
+  expect_command "DYN static glibc" "without tests and install, on glibc"
+else
+  says "the command is linked with musl ($musl"
+  expect_command "DYN static musl" "without tests and install, on musl"
+fi
+! werror_in_build_files || fail "CI=true in the environment made warnings errors"
+CI=true configure -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+werror_in_build_files || fail "CMAKE_COMPILE_WARNING_AS_ERROR=ON gives no -Werror"
+configure -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF
+echo "CI=true adds no -Werror; CMAKE_COMPILE_WARNING_AS_ERROR does"
+
+if [ "$musl" != OFF ]; then
+  # musl's check again, once its headers are gone.
+  musl_include=$(sed -n 's/^PATHJOIN_MUSL_INCLUDE_DIR:PATH=//p' "$build/CMakeCache.txt")
+  musl_lib=$(sed -n 's/^PATHJOIN_MUSL_LIB_DIR:PATH=//p' "$build/CMakeCache.txt")
+  mkdir "$work/no-headers"
+  configure -DPATHJOIN_MUSL_INCLUDE_DIR="$work/no-headers"
+  says "the command is linked with the system C library"
+  ! grep -qF "linked with musl" "$work/log" || fail "configure still links musl without its headers"
+  expect_command "DYN static glibc" "musl without headers"
+
+  # musl without rcrt1.o can link no static PIE.
+  cp -r "$musl_lib" "$work/musl-lib"
+  rm "$work/musl-lib/rcrt1.o"
+  configure -DPATHJOIN_MUSL_INCLUDE_DIR="$musl_include" -DPATHJOIN_MUSL_LIB_DIR="$work/musl-lib"
+  says "cannot link a static PIE here, so the command is a plain static executable"
+  expect_command "EXEC static musl" "musl without rcrt1.o"
+
+  configure -DPATHJOIN_LIBC=musl -DPATHJOIN_STATIC=OFF >/dev/null && fail "PATHJOIN_LIBC=musl took PATHJOIN_STATIC=OFF"
+  says "musl serves the static command alone"
+fi
+
+# glibc that cannot link a static PIE: the check's result, forced.
+configure -DPATHJOIN_LIBC=system -DPATHJOIN_STATIC=ON -DPATHJOIN_HAVE_STATIC_PIE_LIBC=OFF
+says "the C library cannot start a static PIE, so the command is a plain static executable"
+expect_command "EXEC static glibc" "glibc without a static PIE"
+
+configure -DPATHJOIN_LIBC=auto -DPATHJOIN_STATIC=OFF
+expect_command "DYN dynamic glibc" "PATHJOIN_STATIC=OFF"
