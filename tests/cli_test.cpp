@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +133,13 @@ run_result run_words(const std::vector<std::string> &words, const child_io &io =
 run_result run(const char *exe, const std::vector<std::string> &args, const child_io &io = {})
 {
     return run_words(command_words(exe, args), io);
+}
+
+// A template for mkstemp and its kin: a name in TMPDIR, or in /tmp.
+std::string temp_template(const char *name)
+{
+    const char *dir = getenv("TMPDIR");
+    return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/pathjoin-" + name + "-XXXXXX";
 }
 
 // The command's contract, one table for both of its runners: the command,
@@ -284,10 +292,10 @@ TEST(cli, write_that_fails_midway)
 
     // A file size limit of 1,024 bytes: the first 1,024 bytes get through,
     // the rest fails, and nothing else is written.
-    char name[] = "/tmp/pathjoin-cli-XXXXXX";
-    int limited = mkostemp(name, O_CLOEXEC);
+    std::string name = temp_template("cli");
+    int limited = mkostemp(name.data(), O_CLOEXEC);
     ASSERT_GE(limited, 0);
-    unlink(name);
+    unlink(name.c_str());
     r = run(PATHJOIN_EXE, {path, "/usr"}, child_io{limited, false, 1024});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
@@ -313,19 +321,28 @@ TEST(cli, allocation_failure)
     EXPECT_EQ(r.status, 0);
 }
 
+// Why strace cannot watch the command's system calls here, or "" when it
+// can: under a wrapper, they are the wrapper's; without strace, which CI
+// must have, the test fails.
+std::string strace_unusable()
+{
+    if (getenv("PATHJOIN_TEST_WRAPPER") != nullptr)
+        return "the system calls are the wrapper's";
+    if (system("strace -V >/dev/null 2>&1") == 0)
+        return "";
+    if (getenv("CI") != nullptr)
+        ADD_FAILURE() << "strace is missing";
+    return "strace is missing (Debian: strace)";
+}
+
 // The line goes out to stdout in exactly one write system call, whatever
 // its length up to PIPE_BUF, as strace sees it.
 TEST(cli, one_write_per_line)
 {
-    if (getenv("PATHJOIN_TEST_WRAPPER") != nullptr)
-        GTEST_SKIP() << "the system calls are the emulator's";
-    if (system("strace -V >/dev/null 2>&1") != 0) {
-        if (getenv("CI") != nullptr)
-            FAIL() << "strace is missing";
-        GTEST_SKIP() << "strace is missing (Debian: strace)";
-    }
-    char trace[] = "/tmp/pathjoin-strace-XXXXXX";
-    int fd = mkstemp(trace);
+    if (std::string why = strace_unusable(); !why.empty())
+        GTEST_SKIP() << why;
+    std::string trace = temp_template("strace");
+    int fd = mkstemp(trace.data());
     ASSERT_GE(fd, 0);
     close(fd);
     const size_t b = exe_bufsiz;
@@ -345,7 +362,48 @@ TEST(cli, one_write_per_line)
                 writes.push_back(line.substr(0, 40));
         EXPECT_EQ(writes.size(), 1u) << length << ": " << ::testing::PrintToString(writes);
     }
-    unlink(trace);
+    unlink(trace.c_str());
+}
+
+// A close(2) of stdout that fails, then a write(2) of the line that fails,
+// injected by strace at the call on stdout (whichever comes before it, the
+// dynamic loader's or the C library's, is counted first): status 1, and
+// nothing more is written after the failed write.
+TEST(cli, failed_close_and_write_injected)
+{
+    if (std::string why = strace_unusable(); !why.empty())
+        GTEST_SKIP() << why;
+    std::string trace = temp_template("strace");
+    int fd = mkstemp(trace.data());
+    ASSERT_GE(fd, 0);
+    close(fd);
+    run_result r = run("strace", {"-qq", "-e", "trace=close,write,writev", "-o", trace, PATHJOIN_EXE, "../x", "/usr/lib"});
+    ASSERT_EQ(r.out, "/usr/x\n");
+    // The ordinal of the first call of each kind on descriptor 1.
+    std::map<std::string, int> calls, on_stdout;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) {
+        std::string name = line.substr(0, line.find('('));
+        int n = ++calls[name];
+        if (line.compare(name.size(), 3, "(1,") == 0 || line.compare(name.size(), 3, "(1)") == 0)
+            on_stdout.emplace(name, n);
+    }
+    unlink(trace.c_str());
+    ASSERT_EQ(on_stdout.count("close"), 1u);
+    std::string write = on_stdout.count("writev") != 0 ? "writev" : "write";
+    ASSERT_EQ(on_stdout.count(write), 1u);
+
+    const struct {
+        std::string syscall;
+        const char *out;
+    } cases[] = {{"close", "/usr/x\n"}, {write, ""}};
+    for (const auto &c : cases) {
+        std::string inject = "inject=" + c.syscall + ":error=EIO:when=" + std::to_string(on_stdout[c.syscall]);
+        r = run("strace", {"-qq", "-o", "/dev/null", "-e", inject, PATHJOIN_EXE, "../x", "/usr/lib"});
+        EXPECT_EQ(r.out, c.out) << inject;
+        EXPECT_EQ(r.err, "") << inject;
+        EXPECT_EQ(r.status, 1) << inject;
+    }
 }
 
 // 64 runs at a time into one pipe, each a line of PIPE_BUF bytes: every
@@ -550,9 +608,8 @@ TEST(builtin, names)
 // anew, as after an assignment: a command hashed before is found again.
 TEST(builtin, assigned_path_is_looked_up_anew)
 {
-    char dir[] = "/tmp/pathjoin-rehash-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string top = dir;
+    std::string top = temp_template("rehash");
+    ASSERT_NE(mkdtemp(top.data()), nullptr);
     for (const char *name : {"one", "two"}) {
         std::string folder = top + "/" + name;
         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
@@ -568,7 +625,7 @@ TEST(builtin, assigned_path_is_looked_up_anew)
         unlink((top + "/" + name + "/which").c_str());
         rmdir((top + "/" + name).c_str());
     }
-    rmdir(dir);
+    rmdir(top.c_str());
 }
 
 // A line that cannot be written gives 1, and leaves nothing behind: the
