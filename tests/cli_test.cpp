@@ -377,7 +377,11 @@ TEST(cli, failed_close_and_write_injected)
     int fd = mkstemp(trace.data());
     ASSERT_GE(fd, 0);
     close(fd);
-    run_result r = run("strace", {"-qq", "-e", "trace=close,write,writev", "-o", trace, PATHJOIN_EXE, "../x", "/usr/lib"});
+    // (LeakSanitizer, in a sanitized build, cannot run under strace.)
+    const std::vector<std::string> strace = {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
+    std::vector<std::string> args = strace;
+    args.insert(args.end(), {"-e", "trace=close,write,writev", "-o", trace, PATHJOIN_EXE, "../x", "/usr/lib"});
+    run_result r = run("strace", args);
     ASSERT_EQ(r.out, "/usr/x\n");
     // The ordinal of the first call of each kind on descriptor 1.
     std::map<std::string, int> calls, on_stdout;
@@ -399,7 +403,9 @@ TEST(cli, failed_close_and_write_injected)
     } cases[] = {{"close", "/usr/x\n"}, {write, ""}};
     for (const auto &c : cases) {
         std::string inject = "inject=" + c.syscall + ":error=EIO:when=" + std::to_string(on_stdout[c.syscall]);
-        r = run("strace", {"-qq", "-o", "/dev/null", "-e", inject, PATHJOIN_EXE, "../x", "/usr/lib"});
+        args = strace;
+        args.insert(args.end(), {"-o", "/dev/null", "-e", inject, PATHJOIN_EXE, "../x", "/usr/lib"});
+        r = run("strace", args);
         EXPECT_EQ(r.out, c.out) << inject;
         EXPECT_EQ(r.err, "") << inject;
         EXPECT_EQ(r.status, 1) << inject;

@@ -13,10 +13,12 @@
 #     executable, never a dynamic one;
 #   - musl serves the static command alone: PATHJOIN_STATIC=OFF links the
 #     system's dynamically, and PATHJOIN_LIBC=musl with it is refused.
-# Usage: configure_test.sh SOURCE_DIR GENERATOR MUSL_LINK
-#   MUSL_LINK is how this build links the command with musl, or OFF.
+# The musl cases run where the first configure found musl.
+# Usage: configure_test.sh SOURCE_DIR GENERATOR
 set -euo pipefail
-source=$1 generator=$2 musl=$3
+source=$1 generator=$2
+# One configuration, whose command lies at the top of the build folder.
+[[ $generator != *Multi-Config* ]] || generator=Ninja
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 build=$work/build
@@ -54,10 +56,11 @@ if grep -qF 'the bash builtin is off' "$work/log"; then
 else
   says "the bash builtin is built"
 fi
+musl=OFF
+! grep -qF "the command is linked with musl (static-pie" "$work/log" || musl=ON
 if [ "$musl" = OFF ]; then
   expect_command "DYN static glibc" "without tests and install, on glibc"
 else
-  says "the command is linked with musl ($musl"
   expect_command "DYN static musl" "without tests and install, on musl"
 fi
 ! werror_in_build_files || fail "CI=true in the environment made warnings errors"
@@ -66,7 +69,7 @@ werror_in_build_files || fail "CMAKE_COMPILE_WARNING_AS_ERROR=ON gives no -Werro
 configure -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF
 echo "CI=true adds no -Werror; CMAKE_COMPILE_WARNING_AS_ERROR does"
 
-if [ "$musl" != OFF ]; then
+if [ "$musl" = ON ]; then
   # musl's check again, once its headers are gone.
   musl_include=$(sed -n 's/^PATHJOIN_MUSL_INCLUDE_DIR:PATH=//p' "$build/CMakeCache.txt")
   musl_lib=$(sed -n 's/^PATHJOIN_MUSL_LIB_DIR:PATH=//p' "$build/CMakeCache.txt")
