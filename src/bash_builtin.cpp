@@ -34,29 +34,30 @@ namespace {
 
 constexpr int usage_error = 255;
 
-// Whether NAME can take a path: 0 when it can, or the status of its
-// refusal, said in bash's words first. NAME is a variable, an element of
-// an array, or a nameref (or a chain of them) to either; what is checked
-// is the variable that the assignment would reach. bash itself would
-// refuse some of these only after changing nothing but with a message of
-// its own, and for an integer it would evaluate the path as arithmetic,
-// fail, and abandon the rest of the command line.
+// Whether NAME can take a path: 0 when it can, else the status of its
+// refusal, whose reason goes first to stderr in bash's words. NAME is a
+// variable or an array's element, named directly or through a nameref or
+// a chain of them; the variable that the assignment would reach decides.
+// All is checked before anything changes: bash would refuse some of these
+// with messages of its own, and it would evaluate a path given to an
+// integer as arithmetic, fail, and abandon the rest of the command line.
 int refusal_of(char *name)
 {
     if (!legal_identifier(name) && !valid_array_reference(name, 0)) {
         sh_invalidid(name);
         return usage_error;
     }
-    // A nameref, or a chain of them: the last link names the target.
     const char *target = name;
     SHELL_VAR *ref = legal_identifier(name) ? find_variable_noref(name) : nullptr;
     if (ref != nullptr && nameref_p(ref)) {
+        // A nameref, or a chain of them, which bash follows only so far:
+        // the last link names the target.
         ref = find_variable_last_nameref(name, 1);
-        target = ref != nullptr ? nameref_cell(ref) : nullptr;
-        if (ref == nullptr || !nameref_p(ref)) {
+        if (ref == nullptr) {
             builtin_error("%s: circular name reference", name);
             return EXECUTION_FAILURE;
         }
+        target = nameref_cell(ref);
         if (target == nullptr || target[0] == '\0') {
             builtin_error("%s: a name reference to no variable", name);
             return EXECUTION_FAILURE;
@@ -177,13 +178,14 @@ const char *const long_doc[] = {
     "argument that begins with - is a path.",
     "",
     "VAR may be a variable, an array element, or a nameref to either. A VAR",
-    "that cannot take the path keeps its value, and the reason is written",
-    "to standard error; nothing else ever is.",
+    "that cannot take the path keeps its value, the shell goes on, and the",
+    "reason is written to standard error; nothing else ever is. Assigned to",
+    "PATH, the result makes bash look commands up again.",
     "",
     "Exit Status:",
     "Returns 0 unless memory runs out, the line cannot be written, or VAR",
-    "cannot take the path: readonly, an integer, or a nameref to no",
-    "variable (1); or the arguments are not PATH BASE or -v VAR PATH BASE,",
+    "cannot take the path: readonly, noassign, an integer, or a nameref to",
+    "no variable (1); or the arguments are not PATH BASE or -v VAR PATH BASE,",
     "BASE does not begin with a slash, or VAR is not a variable's name,",
     "a[@] among them (255).",
     nullptr,
