@@ -51,17 +51,17 @@ werror_in_build_files() { grep -rlF -e -Werror "$build" --include='*.ninja' --in
 
 # A build of its own, without tests or install, from CI's environment.
 CI=true configure -DPATHJOIN_TESTS=OFF -DPATHJOIN_INSTALL=OFF
-if grep -qF 'the bash builtin is off' "$work/log"; then
-  echo "configure says the bash builtin is off"
-else
-  says "the bash builtin is built"
-fi
 musl=OFF
 ! grep -qF "the command is linked with musl (static-pie" "$work/log" || musl=ON
 if [ "$musl" = OFF ]; then
   expect_command "DYN static glibc" "without tests and install, on glibc"
 else
   expect_command "DYN static musl" "without tests and install, on musl"
+fi
+if grep -qF 'the bash builtin is off' "$work/log"; then
+  echo "configure says the bash builtin is off"
+else
+  says "the bash builtin is built"
 fi
 ! werror_in_build_files || fail "CI=true in the environment made warnings errors"
 CI=true configure -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
