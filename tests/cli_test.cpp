@@ -335,34 +335,55 @@ std::string strace_unusable()
     return "strace is missing (Debian: strace)";
 }
 
+// Runs the command with args under strace with the options given (-e
+// trace=..., -e inject=...); calls gets the system calls that strace saw,
+// one a line. (LeakSanitizer, in a sanitized build, cannot run under
+// strace, and is kept out of its way.)
+run_result run_traced(const std::vector<std::string> &options, const std::vector<std::string> &args,
+                      std::vector<std::string> &calls)
+{
+    std::string trace = temp_template("strace");
+    int fd = mkstemp(trace.data());
+    if (fd >= 0)
+        close(fd);
+    std::vector<std::string> words = {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", trace};
+    words.insert(words.end(), options.begin(), options.end());
+    words.push_back(PATHJOIN_EXE);
+    words.insert(words.end(), args.begin(), args.end());
+    run_result r = run("strace", words);
+    calls.clear();
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);)
+        calls.push_back(line);
+    unlink(trace.c_str());
+    return r;
+}
+
 // The line goes out to stdout in exactly one write system call, whatever
 // its length up to PIPE_BUF, as strace sees it.
 TEST(cli, one_write_per_line)
 {
     if (std::string why = strace_unusable(); !why.empty())
         GTEST_SKIP() << why;
-    std::string trace = temp_template("strace");
-    int fd = mkstemp(trace.data());
-    ASSERT_GE(fd, 0);
-    close(fd);
     const size_t b = exe_bufsiz;
     for (size_t length : {size_t{1}, b - 1, b, b + 1, size_t{PIPE_BUF - 1}}) {
         std::string path = length == 1 ? "/" : path_for_result(length);
         std::string want = length == 1 ? "/\n" : "/usr/" + path + "\n";
-        run_result r = run("strace", {"-qq", "-e", "trace=write,writev,pwrite64,pwritev,close", "-o", trace,
-                                      PATHJOIN_EXE, path, "/usr"});
+        std::vector<std::string> calls;
+        run_result r = run_traced({"-e", "trace=write,writev,pwrite64,pwritev,close"}, {path, "/usr"}, calls);
         ASSERT_EQ(r.out, want) << length;
-        std::ifstream in(trace);
         std::vector<std::string> writes;
         // Up to stdout's close, after which descriptor 1 may be another
         // file's (a coverage build's counts).
-        for (std::string line; std::getline(in, line) && line.rfind("close(1)", 0) != 0;)
+        for (const std::string &line : calls) {
+            if (line.rfind("close(1)", 0) == 0)
+                break;
             if (line.rfind("write(1,", 0) == 0 || line.rfind("writev(1,", 0) == 0 ||
                 line.rfind("pwrite64(1,", 0) == 0 || line.rfind("pwritev(1,", 0) == 0)
                 writes.push_back(line.substr(0, 40));
+        }
         EXPECT_EQ(writes.size(), 1u) << length << ": " << ::testing::PrintToString(writes);
     }
-    unlink(trace.c_str());
 }
 
 // A close(2) of stdout that fails, then a write(2) of the line that fails,
@@ -373,26 +394,17 @@ TEST(cli, failed_close_and_write_injected)
 {
     if (std::string why = strace_unusable(); !why.empty())
         GTEST_SKIP() << why;
-    std::string trace = temp_template("strace");
-    int fd = mkstemp(trace.data());
-    ASSERT_GE(fd, 0);
-    close(fd);
-    // (LeakSanitizer, in a sanitized build, cannot run under strace.)
-    const std::vector<std::string> strace = {"-qq", "-E", "ASAN_OPTIONS=detect_leaks=0"};
-    std::vector<std::string> args = strace;
-    args.insert(args.end(), {"-e", "trace=close,write,writev", "-o", trace, PATHJOIN_EXE, "../x", "/usr/lib"});
-    run_result r = run("strace", args);
+    std::vector<std::string> calls;
+    run_result r = run_traced({"-e", "trace=close,write,writev"}, {"../x", "/usr/lib"}, calls);
     ASSERT_EQ(r.out, "/usr/x\n");
     // The ordinal of the first call of each kind on descriptor 1.
-    std::map<std::string, int> calls, on_stdout;
-    std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);) {
+    std::map<std::string, int> count, on_stdout;
+    for (const std::string &line : calls) {
         std::string name = line.substr(0, line.find('('));
-        int n = ++calls[name];
+        int n = ++count[name];
         if (line.compare(name.size(), 3, "(1,") == 0 || line.compare(name.size(), 3, "(1)") == 0)
             on_stdout.emplace(name, n);
     }
-    unlink(trace.c_str());
     ASSERT_EQ(on_stdout.count("close"), 1u);
     std::string write = on_stdout.count("writev") != 0 ? "writev" : "write";
     ASSERT_EQ(on_stdout.count(write), 1u);
@@ -403,9 +415,7 @@ TEST(cli, failed_close_and_write_injected)
     } cases[] = {{"close", "/usr/x\n"}, {write, ""}};
     for (const auto &c : cases) {
         std::string inject = "inject=" + c.syscall + ":error=EIO:when=" + std::to_string(on_stdout[c.syscall]);
-        args = strace;
-        args.insert(args.end(), {"-o", "/dev/null", "-e", inject, PATHJOIN_EXE, "../x", "/usr/lib"});
-        r = run("strace", args);
+        r = run_traced({"-e", inject}, {"../x", "/usr/lib"}, calls);
         EXPECT_EQ(r.out, c.out) << inject;
         EXPECT_EQ(r.err, "") << inject;
         EXPECT_EQ(r.status, 1) << inject;
