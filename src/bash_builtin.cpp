@@ -64,11 +64,11 @@ int refusal_of(char *name)
         }
     }
     SHELL_VAR *var;
-    if (valid_array_reference(target, 0)) {
+    const char *subscript = strchr(target, '[');
+    if (subscript != nullptr && valid_array_reference(target, 0)) {
         // An element, NAME[SUBSCRIPT]: its array decides, and @ or * is
         // no one element.
-        const char *subscript = strchr(target, '[') + 1;
-        if (ALL_ELEMENT_SUB(subscript[0]) && strcmp(subscript + 1, "]") == 0) {
+        if (ALL_ELEMENT_SUB(subscript[1]) && strcmp(subscript + 2, "]") == 0) {
             builtin_error("`%s': not a valid identifier", target);
             return target == name ? usage_error : EXECUTION_FAILURE;
         }
