@@ -10,8 +10,8 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 set(CPACK_INSTALL_CMAKE_PROJECTS ${CPACK_PATHJOIN_BUILD_DIR} pathjoin Unspecified /)
 if(CPACK_GENERATOR STREQUAL "DEB")
-  # Its pkg-config file and package name the prefix that the build was
-  # configured for.
+  # Its pkg-config file names the prefix that the build was configured
+  # for, which must be the .deb's.
   if(NOT CPACK_PATHJOIN_INSTALL_PREFIX STREQUAL "/usr")
     message(FATAL_ERROR "The .deb installs under /usr, but this build is configured for "
       "${CPACK_PATHJOIN_INSTALL_PREFIX}: configure with -DCMAKE_INSTALL_PREFIX=/usr (the deb preset)")
