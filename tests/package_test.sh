@@ -4,8 +4,8 @@
 # the machine), runs the command from there, and has lintian judge it:
 # no error and no warning but for the first upload's. The files in the
 # packages are stripped by cpack, whatever the build type. The .deb has no
-# maintainer scripts, names the C library that the builtin needs, and
-# holds the lintian overrides and the Debian changelog, which a plain
+# maintainer scripts, names the C library at the version its files need,
+# and holds the lintian overrides and the Debian changelog, which a plain
 # install does not. The bash builtin, where the build has it, passes its
 # tests unpacked.
 # Usage: package_test.sh BUILD_DIR VERSION CONFIG STATIC BUILTIN CLI_TEST
