@@ -7,9 +7,14 @@
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS pathjoin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The bash builtin goes where bash looks for loadables, whatever LIBDIR is.
+# The bash builtin goes where bash looks for loadables, whatever LIBDIR is,
+# and executable, as bash's own are: bash's search prefers an executable
+# file, and its default path ends in the current folder, so a module
+# installed 0644 (Debian's CMake installs shared objects so) would lose to
+# any executable file named pathjoin in the folder where bash runs.
 if(PATHJOIN_HAVE_BASH_BUILTIN)
-  install(TARGETS pathjoin_bash_builtin LIBRARY DESTINATION lib/bash)
+  install(TARGETS pathjoin_bash_builtin LIBRARY DESTINATION lib/bash PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endif()
 install(FILES ${PROJECT_BINARY_DIR}/doc/pathjoin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)

@@ -674,6 +674,26 @@ TEST(builtin, help_and_reloading)
     EXPECT_EQ(r.status, 0);
 }
 
+// bash's search for a loadable prefers an executable file, and its path
+// may end in the current folder, as its default does: an executable decoy
+// named pathjoin there must lose to the builtin's own folder before it.
+TEST(builtin, loads_from_its_folder_not_a_decoy_in_the_current_one)
+{
+    std::string folder = temp_template("decoy");
+    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    std::string decoy = folder + "/pathjoin";
+    std::ofstream(decoy) << "#!/bin/sh\necho decoy\n";
+    ASSERT_EQ(chmod(decoy.c_str(), 0755), 0);
+    run_result r = run_bash("enable -d pathjoin && cd \"$1\" && BASH_LOADABLES_PATH=$2:. &&"
+                            " enable -f pathjoin pathjoin && pathjoin a /b",
+                            {folder, builtin_dir()});
+    EXPECT_EQ(r.out, "/b/a\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    unlink(decoy.c_str());
+    rmdir(folder.c_str());
+}
+
 #ifdef PATHJOIN_FAILING_BUILTIN_DIR
 // A build of the builtin whose n-th allocation fails: each call that meets
 // it returns 1 and leaves the variable alone, the next succeeds, bash keeps
