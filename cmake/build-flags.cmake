@@ -18,9 +18,12 @@ if(PATHJOIN_COVERAGE)
   target_link_options(pathjoin_options INTERFACE --coverage)
 else()
   # No build path in the debug information (coverage's tools look the
-  # sources up by it).
+  # sources up by it). Each folder is mapped without a trailing slash, so
+  # that the folder itself, the compilation's DW_AT_comp_dir, is mapped as
+  # well as the files in it; the build folder, given last, wins where it
+  # lies in the source folder.
   target_compile_options(pathjoin_options INTERFACE
-    -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=./ -ffile-prefix-map=${PROJECT_BINARY_DIR}/=./)
+    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=.)
 endif()
 
 # pathjoin_hardening: the one set of hardening flags that every artifact

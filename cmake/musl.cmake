@@ -1,8 +1,9 @@
 # musl for the command. Finds musl's headers, crt files and libc.a for the
 # target, and makes pathjoin_musl: the flags that compile and link a target
 # against them with the configured compiler, as musl's gcc wrapper does,
-# statically: a static PIE, where PATHJOIN_HARDEN asks for it and the crt
-# files allow, else a plain static executable. musl serves the static
+# statically: a static PIE wherever the crt files allow, as the toolchain
+# makes every program a PIE whatever PATHJOIN_HARDEN says, else a plain
+# static executable. musl serves the static
 # command alone; with PATHJOIN_STATIC off the command is linked dynamically
 # with the system's C library. Sets PATHJOIN_MUSL_LINK to static-pie,
 # static or OFF.
@@ -65,10 +66,7 @@ endif()
 # Each way of linking, from the best the options allow: the crt objects
 # before the program's own, libc and libgcc after, then the closing crt
 # objects.
-set(modes static)
-if(PATHJOIN_HARDEN)
-  set(modes static-pie static)
-endif()
+set(modes static-pie static)
 set(musl ${PATHJOIN_MUSL_LIB_DIR})
 # musl's headers in place of the system's, then the compiler's own.
 set(compile_flags "-nostdinc -isystem ${PATHJOIN_MUSL_INCLUDE_DIR} -isystem ${compiler_include}")
@@ -94,8 +92,10 @@ foreach(mode IN LISTS modes)
   set(after -Wl,--start-group ${musl}/libc.a ${libgcc} -Wl,--end-group ${end} ${musl}/crtn.o)
 
   # The same compiler and flags must link a program that way. The result
-  # is cached under a name made of everything the check was given, so that
-  # a configure with other folders or flags checks again.
+  # is cached under a name made of every input of that link: the compiler,
+  # the build's compile and link flags (the general ones, and those of the
+  # configuration that checks build in), musl's folders and the files
+  # named here; so a configure with other folders or flags checks again.
   set(CMAKE_REQUIRED_FLAGS "${compile_flags}")
   if(mode STREQUAL "static-pie")
     string(APPEND CMAKE_REQUIRED_FLAGS " -fPIE")
@@ -103,7 +103,13 @@ foreach(mode IN LISTS modes)
   set(CMAKE_REQUIRED_LINK_OPTIONS ${before})
   set(CMAKE_REQUIRED_LIBRARIES ${after})
   set(CMAKE_REQUIRED_QUIET ON)
-  string(MD5 inputs "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_FLAGS} ${CMAKE_REQUIRED_FLAGS} ${before} ${after}")
+  set(check_config DEBUG)
+  if(CMAKE_TRY_COMPILE_CONFIGURATION)
+    string(TOUPPER "${CMAKE_TRY_COMPILE_CONFIGURATION}" check_config)
+  endif()
+  string(MD5 inputs "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_VERSION} ${CMAKE_CXX_FLAGS} \
+${CMAKE_CXX_FLAGS_${check_config}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${check_config}} \
+${CMAKE_REQUIRED_FLAGS} ${before} ${after}")
   string(MAKE_C_IDENTIFIER "PATHJOIN_MUSL_LINKS_${mode}_${inputs}" result)
   check_cxx_source_compiles("#include <stdio.h>\nint main() { return puts(\"\") < 0; }" ${result})
   unset(CMAKE_REQUIRED_FLAGS)
@@ -125,7 +131,7 @@ if(why)
   message(STATUS "pathjoin: the command is linked with the system C library, which makes every run slower: ${why}")
   return()
 endif()
-if(PATHJOIN_HARDEN AND NOT PATHJOIN_MUSL_LINK STREQUAL "static-pie")
+if(NOT PATHJOIN_MUSL_LINK STREQUAL "static-pie")
   message(STATUS "pathjoin: musl in ${musl} cannot link a static PIE here, so the command is a plain static executable")
 endif()
 message(STATUS "pathjoin: the command is linked with musl (${PATHJOIN_MUSL_LINK}, ${musl})")

@@ -12,7 +12,15 @@
 #     off; musl's folder without rcrt1.o), the command is a plain static
 #     executable, never a dynamic one;
 #   - musl serves the static command alone: PATHJOIN_STATIC=OFF links the
-#     system's dynamically, and PATHJOIN_LIBC=musl with it is refused.
+#     system's dynamically, and PATHJOIN_LIBC=musl with it, or with the
+#     sanitizers or coverage, is refused;
+#   - a musl of its own under <prefix>/musl is found, headers and libraries;
+#   - with PATHJOIN_HARDEN off the command is still a static PIE, on musl
+#     and on glibc: a packager's flags do not lose it;
+#   - a sanitized build links the command dynamically, and it runs;
+#   - PATHJOIN_BASH_BUILTIN=ON without bash's headers stops configure;
+#   - a changed release date in CHANGELOG.md reaches the manual page and
+#     the Debian changelog at the next build.
 # The musl cases run where the first configure found musl.
 # Usage: configure_test.sh SOURCE_DIR GENERATOR
 set -euo pipefail
@@ -86,8 +94,42 @@ if [ "$musl" = ON ]; then
   says "cannot link a static PIE here, so the command is a plain static executable"
   expect_command "EXEC static musl" "musl without rcrt1.o"
 
+  # The link check follows the build's linker flags: one that musl's
+  # link cannot meet sends the command to the system's C library.
+  configure -DPATHJOIN_MUSL_LIB_DIR="$musl_lib" -DCMAKE_EXE_LINKER_FLAGS=-Wl,--require-defined=gnu_get_libc_version
+  says "could not link a program with musl"
+  expect_command "DYN static glibc" "a linker flag that musl cannot meet"
+  configure -DCMAKE_EXE_LINKER_FLAGS=
+  expect_command "DYN static musl" "that flag gone again"
+
   configure -DPATHJOIN_LIBC=musl -DPATHJOIN_STATIC=OFF >/dev/null && fail "PATHJOIN_LIBC=musl took PATHJOIN_STATIC=OFF"
   says "musl serves the static command alone"
+  for option in PATHJOIN_SANITIZE PATHJOIN_COVERAGE; do
+    configure -DPATHJOIN_LIBC=musl -DPATHJOIN_STATIC=ON -D$option=ON >/dev/null && fail "PATHJOIN_LIBC=musl took $option"
+    says "PATHJOIN_LIBC is musl, but the sanitizers, coverage and fuzzing need the system C library"
+    configure -DPATHJOIN_LIBC=auto -D$option=OFF
+  done
+  echo "PATHJOIN_LIBC=musl is refused with PATHJOIN_STATIC=OFF, PATHJOIN_SANITIZE and PATHJOIN_COVERAGE"
+
+  # Our hardening off, as a packager's flags take its place: still a PIE.
+  configure -DPATHJOIN_HARDEN=OFF
+  expect_command "DYN static musl" "PATHJOIN_HARDEN=OFF, on musl"
+  configure -DPATHJOIN_HARDEN=ON
+
+  # musl's own install, in <prefix>/musl, under a root of its own (where
+  # nothing else is found, so the builtin is left out).
+  root=$work/root
+  mkdir -p "$root/usr/local/musl"
+  cp -r "$musl_include" "$root/usr/local/musl/include"
+  cp -r "$musl_lib" "$root/usr/local/musl/lib"
+  configure -UPATHJOIN_MUSL_INCLUDE_DIR -UPATHJOIN_MUSL_LIB_DIR -DPATHJOIN_BASH_BUILTIN=OFF \
+    -DCMAKE_FIND_ROOT_PATH="$root" -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=ONLY
+  says "the command is linked with musl (static-pie, $root/usr/local/musl/lib)"
+  grep -qxF "PATHJOIN_MUSL_INCLUDE_DIR:PATH=$root/usr/local/musl/include" "$build/CMakeCache.txt" ||
+    fail "musl's headers were not found in $root/usr/local/musl/include"
+  expect_command "DYN static musl" "musl in <prefix>/musl"
+  configure -DPATHJOIN_MUSL_INCLUDE_DIR="$musl_include" -DPATHJOIN_MUSL_LIB_DIR="$musl_lib" \
+    -UCMAKE_FIND_ROOT_PATH -UCMAKE_FIND_ROOT_PATH_MODE_INCLUDE -DPATHJOIN_BASH_BUILTIN=auto
 fi
 
 # glibc that cannot link a static PIE: the check's result, forced.
@@ -95,5 +137,37 @@ configure -DPATHJOIN_LIBC=system -DPATHJOIN_STATIC=ON -DPATHJOIN_HAVE_STATIC_PIE
 says "the C library cannot start a static PIE, so the command is a plain static executable"
 expect_command "EXEC static glibc" "glibc without a static PIE"
 
+configure -DPATHJOIN_HAVE_STATIC_PIE_LIBC=ON -DPATHJOIN_HARDEN=OFF
+expect_command "DYN static glibc" "PATHJOIN_HARDEN=OFF, on glibc"
+configure -DPATHJOIN_HARDEN=ON
+
 configure -DPATHJOIN_LIBC=auto -DPATHJOIN_STATIC=OFF
 expect_command "DYN dynamic glibc" "PATHJOIN_STATIC=OFF"
+
+# The sanitizers need the dynamic loader: a static command is not to be.
+configure -DPATHJOIN_STATIC=ON -DPATHJOIN_SANITIZE=ON
+expect_command "DYN dynamic glibc" "PATHJOIN_SANITIZE=ON"
+configure -DPATHJOIN_SANITIZE=OFF
+
+# The builtin asked for where bash's headers are not.
+mkdir "$work/no-bash"
+configure -DPATHJOIN_BASH_BUILTIN=ON -DPATHJOIN_BASH_INCLUDE_DIR="$work/no-bash" >/dev/null &&
+  fail "PATHJOIN_BASH_BUILTIN=ON configured without bash's headers"
+says "PATHJOIN_BASH_BUILTIN is ON, but bash's loadable headers were not found"
+echo "PATHJOIN_BASH_BUILTIN=ON without bash's headers: configure stops"
+
+# The release date, changed in a copy of the sources: the manual page and
+# the Debian changelog follow at the next build, with no configure by hand.
+copy=$work/source
+mkdir "$copy"
+cp -r "$source"/{CMakeLists.txt,CHANGELOG.md,LICENSE,cmake,doc,include,src} "$copy"
+cmake -S "$copy" -B "$work/dated" -G "$generator" -DPATHJOIN_TESTS=OFF -DPATHJOIN_BASH_BUILTIN=OFF >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "the copy did not configure"; }
+cmake --build "$work/dated" --target pathjoin_doc >"$work/log" 2>&1 || { cat "$work/log"; fail "no documents built"; }
+sed -i -E '0,/^## [0-9.]+ \(/s/^(## [0-9.]+) \([0-9-]+\)$/\1 (2031-02-03)/' "$copy/CHANGELOG.md"
+cmake --build "$work/dated" --target pathjoin_doc >"$work/log" 2>&1 || { cat "$work/log"; fail "no documents rebuilt"; }
+grep -qF 2031 "$work/dated/doc/pathjoin.1" || fail "the manual page kept the old date"
+grep -qF '03 Feb 2031' "$work/dated/doc/changelog.Debian" || fail "the Debian changelog kept the old date"
+[ "$(gzip -dc "$work/dated/doc/changelog.Debian.gz")" = "$(cat "$work/dated/doc/changelog.Debian")" ] ||
+  fail "changelog.Debian.gz is not the new changelog.Debian"
+echo "a new release date reached the manual page and the Debian changelog"
