@@ -36,17 +36,31 @@ write_basic_package_version_file(pathjoin-config-version.cmake COMPATIBILITY Sam
 install(FILES ${PROJECT_BINARY_DIR}/pathjoin-config.cmake
   ${PROJECT_BINARY_DIR}/pathjoin-config-version.cmake DESTINATION ${package_dir})
 
-# The pkg-config file, for the configured prefix, with LIBDIR and
-# INCLUDEDIR under it unless they are absolute. (A tree installed or moved
-# elsewhere is found with pkg-config --define-prefix.)
-set(pc_libdir "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
-set(pc_includedir "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-  set(pc_libdir ${CMAKE_INSTALL_LIBDIR})
-endif()
-if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
-  set(pc_includedir ${CMAKE_INSTALL_INCLUDEDIR})
-endif()
+# The pkg-config file. Its prefix is found from where the file lies
+# (${pcfiledir}), so that it serves the tree wherever it is: installed,
+# staged under a DESTDIR, installed with another --prefix, or moved, in
+# every LIBDIR layout, multiarch's lib/<triplet> among them. A LIBDIR or
+# INCLUDEDIR given as an absolute path is named as it is; a LIBDIR outside
+# the prefix makes a tree that cannot move, so the prefix is then named.
+set(pc_prefix ${CMAKE_INSTALL_PREFIX})
+foreach(kind libdir includedir)
+  string(TOUPPER "${kind}" name)
+  set(dir ${CMAKE_INSTALL_${name}})
+  cmake_path(IS_PREFIX CMAKE_INSTALL_PREFIX "${dir}" NORMALIZE under_prefix)
+  if(under_prefix)
+    file(RELATIVE_PATH dir ${CMAKE_INSTALL_PREFIX} ${dir})
+  endif()
+  if(IS_ABSOLUTE "${dir}")
+    set(pc_${kind} ${dir})
+  else()
+    set(pc_${kind} "\${prefix}/${dir}")
+    if(kind STREQUAL "libdir")
+      file(RELATIVE_PATH up /${dir}/pkgconfig /)
+      string(REGEX REPLACE "/$" "" up "${up}")
+      set(pc_prefix "\${pcfiledir}/${up}")
+    endif()
+  endif()
+endforeach()
 configure_file(cmake/pathjoin.pc.in pathjoin.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/pathjoin.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 

@@ -11,8 +11,11 @@
 #     C, its own shared library exports nothing of ours; a shared library
 #     has its SONAME, its links and one export;
 #   - pkg-config: a C99 and a C++17 consumer, in the tree installed under
-#     another prefix and once moved (--define-prefix); the file that each
-#     prefix, LIBDIR and INCLUDEDIR give;
+#     another prefix and once moved; the file that each prefix, LIBDIR and
+#     INCLUDEDIR give;
+#   - a packager's layout staged under a DESTDIR (/usr, a multiarch LIBDIR,
+#     an INCLUDEDIR of another name), found by pkg-config and find_package;
+#   - find_package serves a request of the same major version alone;
 #   - the README's uninstall recipe removes what the install wrote and no
 #     folder, in a prefix with a space in its name.
 # It installs by component, so that the build's install_manifest.txt, the
@@ -129,12 +132,12 @@ exported=$(nm -D --defined-only "$plugin" | awk '$2 == "T" { print $3 }')
 echo "find_package(pathjoin), $kind: a C99 program linked as C ran, also as CMake 3.22 reads the package;"
 echo "  a consumer's shared library exports only its own"
 
-# pkg-config in a tree installed under a prefix other than the configured
-# one, and once moved: --define-prefix finds the tree where it lies.
+# pkg-config, in the tree installed under a prefix other than the
+# configured one, and once moved: the file finds the tree where it lies.
 pkg_consumers() {  # pkg_consumers PKG_CONFIG_DIR: build and run both consumers
   local flags static_flags
-  flags=$(PKG_CONFIG_PATH=$1 pkg-config --define-prefix --cflags --libs pathjoin)
-  static_flags=$(PKG_CONFIG_PATH=$1 pkg-config --define-prefix --cflags --libs --static pathjoin)
+  flags=$(PKG_CONFIG_PATH=$1 pkg-config --cflags --libs pathjoin)
+  static_flags=$(PKG_CONFIG_PATH=$1 pkg-config --cflags --libs --static pathjoin)
   # shellcheck disable=SC2086  # the flags are words
   {
     "$cc" -std=c99 -Wall -Wextra -pedantic -Werror -o "$work/c_consumer" "$here/consumer/main.c" $static_flags
@@ -143,33 +146,83 @@ pkg_consumers() {  # pkg_consumers PKG_CONFIG_DIR: build and run both consumers
   expect /usr/include "$work/c_consumer"
   expect /usr/include "$work/cxx_consumer"
 }
-pkg_consumers "$libdir/pkgconfig"
-mv "$prefix" "$work/moved"
-moved_libdir=$work/moved/${libdir#"$prefix/"}
-[ "$(PKG_CONFIG_PATH=$moved_libdir/pkgconfig pkg-config --define-prefix --variable=includedir pathjoin)" = \
-  "$work/moved/include" ] || fail "a moved tree's pathjoin.pc names another includedir"
-[ "$kind" = static ] || export LD_LIBRARY_PATH=$moved_libdir
-pkg_consumers "$moved_libdir/pkgconfig"
-echo "pkg-config --define-prefix pathjoin, $kind: a C99 and a C++17 consumer built and ran, also from the tree moved"
+if command -v pkg-config >/dev/null; then
+  pkg_consumers "$libdir/pkgconfig"
+  mv "$prefix" "$work/moved"
+  moved_libdir=$work/moved/${libdir#"$prefix/"}
+  [ "$(cd "$(PKG_CONFIG_PATH=$moved_libdir/pkgconfig pkg-config --variable=includedir pathjoin)" && pwd)" = \
+    "$work/moved/include" ] || fail "a moved tree's pathjoin.pc names another includedir"
+  [ "$kind" = static ] || export LD_LIBRARY_PATH=$moved_libdir
+  pkg_consumers "$moved_libdir/pkgconfig"
+  mv "$work/moved" "$prefix"
+  [ "$kind" = static ] || export LD_LIBRARY_PATH=$libdir
+  echo "pkg-config pathjoin, $kind: a C99 and a C++17 consumer built and ran, also from the tree moved"
+else
+  echo "install test: pkg-config is missing (Debian: pkgconf), so the pkg-config consumers are skipped"
+fi
 
 # The pkg-config file that each configured prefix and folder gives, each
-# in a configure of its own: under /usr the system's folders, which
-# pkg-config leaves out of the flags; LIBDIR lib64; an absolute LIBDIR, as
-# some distributions pass; an absolute INCLUDEDIR alone.
+# in a configure of its own: a prefix found from the file's folder,
+# through a multiarch LIBDIR too; an absolute LIBDIR or INCLUDEDIR under
+# the prefix taken as relative; one outside it named as it is, and the
+# prefix with it where the tree cannot move.
 while read -r want options; do
   # shellcheck disable=SC2086  # the options are words
   cmake -S "$here/.." -B "$work/pc" -G "$generator" -DPATHJOIN_TESTS=OFF -DPATHJOIN_LIBC=system \
     -DPATHJOIN_BASH_BUILTIN=OFF -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_INSTALL_INCLUDEDIR=include $options >/dev/null
-  flags=$(PKG_CONFIG_PATH=$work/pc pkg-config --cflags --libs pathjoin)
-  flags=${flags% }
-  [ "$flags" = "${want//,/ }" ] || fail "$options: pathjoin.pc gives '$flags', want '${want//,/ }'"
-  echo "pkg-config with $options: '$flags'"
+  got=$(head -n 3 "$work/pc/pathjoin.pc" | tr '\n' ' ')
+  [ "$got" = "${want//,/ } " ] || fail "$options: pathjoin.pc says '$got', want '${want//,/ }'"
+  echo "pathjoin.pc for $options: $got"
 done <<'EOT'
--lpathjoin                            -DCMAKE_INSTALL_PREFIX=/usr
--I/opt/pj/include,-L/opt/pj/lib64,-lpathjoin -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_LIBDIR=lib64
--I/opt/pj/include,-L/srv/lib64,-lpathjoin    -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_LIBDIR=/srv/lib64
--I/srv/include,-L/opt/pj/lib,-lpathjoin      -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_INCLUDEDIR=/srv/include
+prefix=${pcfiledir}/../../..,libdir=${prefix}/lib/x86_64-linux-gnu,includedir=${prefix}/include -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR=lib/x86_64-linux-gnu
+prefix=${pcfiledir}/../..,libdir=${prefix}/lib64,includedir=${prefix}/include -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_LIBDIR=lib64
+prefix=${pcfiledir}/../..,libdir=${prefix}/lib64,includedir=${prefix}/include -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_LIBDIR=/opt/pj/lib64
+prefix=/opt/pj,libdir=/srv/lib64,includedir=${prefix}/include -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_LIBDIR=/srv/lib64
+prefix=${pcfiledir}/../..,libdir=${prefix}/lib,includedir=/srv/include -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_INCLUDEDIR=/srv/include
 EOT
+
+# A packager's layout, staged: /usr, a multiarch LIBDIR and an INCLUDEDIR
+# of another name, installed under a DESTDIR. pkg-config and find_package,
+# also as CMake before 3.23 reads the package, find the header and the
+# library in the stage.
+stage=$work/stage
+triplet_libdir=lib/$(uname -m)-linux-gnu
+cmake -S "$here/.." -B "$work/staged" -G "$generator" -DCMAKE_BUILD_TYPE=Release -DPATHJOIN_TESTS=OFF \
+  -DPATHJOIN_LIBC=system -DPATHJOIN_BASH_BUILTIN=OFF -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_INSTALL_LIBDIR="$triplet_libdir" -DCMAKE_INSTALL_INCLUDEDIR=headers >/dev/null
+cmake --build "$work/staged" >"$work/log" 2>&1 || { cat "$work/log"; fail "the staged layout did not build"; }
+DESTDIR=$stage cmake --install "$work/staged" >/dev/null
+[ -f "$stage/usr/headers/pathjoin/resolve_path.h" ] || fail "INCLUDEDIR=headers: the header is not in usr/headers"
+if command -v pkg-config >/dev/null; then
+  pkg_consumers "$stage/usr/$triplet_libdir/pkgconfig"
+fi
+for version in "" 3.22.0; do
+  dir=$work/staged-consumer$version
+  cmake -S "$here/consumer" -B "$dir" -G "$generator" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER="$cc" \
+    -DCMAKE_CXX_COMPILER="$cxx" -Dpathjoin_DIR="$stage/usr/$triplet_libdir/cmake/pathjoin" -DREAD_AS_CMAKE_VERSION="$version" >/dev/null
+  cmake --build "$dir" --config Release >"$work/consumer.log" ||
+    { cat "$work/consumer.log"; fail "the staged find_package consumer did not build${version:+ as CMake $version}"; }
+done
+echo "staged under DESTDIR with LIBDIR $triplet_libdir and INCLUDEDIR headers: pkg-config and find_package found it,"
+echo "  also as CMake 3.22 reads the package"
+
+# find_package takes a version of the same major alone, not older, not newer.
+mkdir "$work/versions"
+echo 'cmake_minimum_required(VERSION 3.16)
+project(versions NONE)
+find_package(pathjoin ${WANT} QUIET)
+message(STATUS "found: ${pathjoin_FOUND}")' >"$work/versions/CMakeLists.txt"
+version_installed=$(sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' "$libdir/cmake/pathjoin/pathjoin-config-version.cmake")
+major=${version_installed%%.*}
+for want in "$major" "$version_installed" 0 0.9 "$((major + 1))" "$major.99"; do
+  found=$(cmake -S "$work/versions" -B "$work/versions/build" -DWANT="$want" -DCMAKE_PREFIX_PATH="$prefix" |
+    sed -n 's/^-- found: //p')
+  rm -rf "$work/versions/build"
+  expected=0
+  [ "$want" != "$major" ] && [ "$want" != "$version_installed" ] || expected=1
+  [ "$found" = "$expected" ] || fail "find_package(pathjoin $want) found '$found', want '$expected'"
+done
+echo "find_package(pathjoin V): found for $major and $version_installed; not for 0, 0.9, $((major + 1)), $major.99"
 
 # The README's uninstall recipe, as written, on a fresh install into a
 # prefix with a space in its name whose usual folders exist already: no
