@@ -10,11 +10,24 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 set(CPACK_INSTALL_CMAKE_PROJECTS ${CPACK_PATHJOIN_BUILD_DIR} pathjoin Unspecified /)
 if(CPACK_GENERATOR STREQUAL "DEB")
-  # Its pkg-config file names the prefix that the build was configured
-  # for, which must be the .deb's.
+  # A .deb only from a build that makes a right one: for /usr, where the
+  # .deb installs and where the build's folders (LIBDIR, the package's)
+  # were chosen; for this machine, whose architecture labels it; with the
+  # library static, as a shared one belongs in a package of its own
+  # (libpathjoin1, with its shlibs and ldconfig trigger).
+  set(why "")
   if(NOT CPACK_PATHJOIN_INSTALL_PREFIX STREQUAL "/usr")
-    message(FATAL_ERROR "The .deb installs under /usr, but this build is configured for "
-      "${CPACK_PATHJOIN_INSTALL_PREFIX}: configure with -DCMAKE_INSTALL_PREFIX=/usr (the deb preset)")
+    set(why "this build is configured for ${CPACK_PATHJOIN_INSTALL_PREFIX}, and the .deb installs under /usr: "
+      "configure with -DCMAKE_INSTALL_PREFIX=/usr (the deb preset)")
+  elseif(CPACK_PATHJOIN_CROSSCOMPILING)
+    set(why "this build is cross-compiled, and the .deb would be labelled for this machine: "
+      "make it on the target, or with dpkg-buildpackage")
+  elseif(CPACK_PATHJOIN_SHARED)
+    set(why "this build makes the library shared, which the .deb has no package for: "
+      "configure without BUILD_SHARED_LIBS (the deb preset)")
+  endif()
+  if(why)
+    message(FATAL_ERROR "No .deb: " ${why})
   endif()
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   list(APPEND CPACK_INSTALL_CMAKE_PROJECTS ${CPACK_PATHJOIN_BUILD_DIR} pathjoin debian /)

@@ -23,28 +23,38 @@ set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${PATHJOIN_MAINTAINER}")
-# The one library that the package's files need is the C library: for
-# the bash builtin, and for the command where it is linked dynamically.
-# It is named here, not found by dpkg-shlibdeps: with that on, CPack also
-# gives the package maintainer scripts that call ldconfig for any shared
-# object under usr/lib, the builtin in usr/lib/bash among them, which is a
-# module that bash loads by path and ldconfig leaves alone. The versions
-# are those of the newest symbols that each needs (the stack protector's,
-# and a dynamic program's start); the package test checks them against
-# the files.
-if(PATHJOIN_COMMAND_LINK STREQUAL "dynamic")
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34)")
-else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.4)")
-endif()
+# Depends is found from the package's own files as it is made, and its
+# folders' modes are fixed (deb-stage.cmake).
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb-stage.cmake)
+set(CPACK_PATHJOIN_READELF ${CMAKE_READELF})
 
 # What the .deb alone holds, not a plain install: the Debian changelog and
 # lintian's overrides.
 install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
   COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
-  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME pathjoin
-  COMPONENT debian EXCLUDE_FROM_ALL)
+# lintian's overrides, each where the command's link calls for it.
+set(overrides "")
+if(PATHJOIN_COMMAND_LINK MATCHES "^static")
+  string(APPEND overrides [=[
+# The command is linked statically on purpose: a run skips the dynamic
+# loader, which is most of what a run costs, and it is called thousands of
+# times in a loop from scripts and build systems.
+pathjoin: statically-linked-binary [usr/bin/pathjoin]
+]=])
+endif()
+if(PATHJOIN_COMMAND_LINK STREQUAL "static-pie")
+  string(APPEND overrides [=[
+# The same command as a static PIE: an ELF file of type DYN, as a shared
+# library is, that needs no library by design.
+pathjoin: shared-library-lacks-prerequisites [usr/bin/pathjoin]
+]=])
+endif()
+file(WRITE ${PROJECT_BINARY_DIR}/lintian-overrides "${overrides}")
+if(overrides)
+  install(FILES ${PROJECT_BINARY_DIR}/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME pathjoin
+    COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
 # Built bit for bit again from the same source: every folder in a package
 # has the same mode whatever the builder's umask, and every time in it is
 # the release date, as SOURCE_DATE_EPOCH gives it when the environment does
@@ -62,5 +72,7 @@ execute_process(COMMAND date -u -d "${PATHJOIN_RELEASE_DATE} 00:00:00 UTC" +%s
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-generator.cmake)
 set(CPACK_PATHJOIN_BUILD_DIR ${PROJECT_BINARY_DIR})
 set(CPACK_PATHJOIN_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_PATHJOIN_SHARED ${BUILD_SHARED_LIBS})
+set(CPACK_PATHJOIN_CROSSCOMPILING ${CMAKE_CROSSCOMPILING})
 
 include(CPack)
