@@ -55,7 +55,7 @@ expect_command() {  # expect_command KIND WHY
   [ "$kind" = "$1" ] || fail "$2: the command is '$kind', not '$1'"
   echo "$2: $kind"
 }
-werror_in_build_files() { grep -rlF -e -Werror "$build" --include='*.ninja' --include=flags.make >/dev/null; }
+werror_in_build_files() { grep -rlE -e '-Werror( |$)' "$build" --include='*.ninja' --include=flags.make >/dev/null; }
 
 # A build of its own, without tests or install, from CI's environment.
 CI=true configure -DPATHJOIN_TESTS=OFF -DPATHJOIN_INSTALL=OFF

@@ -3,8 +3,9 @@
 # the command, the bash builtin and the shared library, as far as the build
 # has them. For each: its ELF type and interpreter (a static PIE is DYN
 # without INTERP), a stack that cannot run code, RELRO, BIND_NOW and a
-# build-id; for the command, a stack canary in main (the build's files keep
-# their symbols); and devscripts' hardening-check, with only the checks
+# build-id; a stack canary in the command's main and in the builtin's own
+# function (the build's files keep their symbols); and devscripts'
+# hardening-check, with only the checks
 # switched off that cannot apply:
 #   --nocfprotection   the toolchain's own start files and C library carry
 #                      no x86 CET marking, so the linker can mark no file;
@@ -12,14 +13,12 @@
 #                      in which hardening-check could see the canary (the
 #                      check of main above sees it);
 #   --nofortify        in a build without the optimizer, which FORTIFY needs.
-# Usage: hardening_test.sh CONFIG COMMAND COMMAND_LINK [BUILTIN|-] [LIBRARY|-]
-#   COMMAND_LINK is static-pie, static or dynamic.
+# Usage: hardening_test.sh OPTIMIZED COMMAND COMMAND_LINK [BUILTIN|-] [LIBRARY|-]
+#   OPTIMIZED is whether the build optimizes, ON or OFF; COMMAND_LINK is
+#   static-pie, static or dynamic.
 set -euo pipefail
-config=$1 command=$2 command_link=$3 builtin=${4:--} library=${5:--}
+optimized=$1 command=$2 command_link=$3 builtin=${4:--} library=${5:--}
 fail() { echo "hardening test: $*" >&2; exit 1; }
-
-optimized=OFF
-case $config in Release | RelWithDebInfo | MinSizeRel) optimized=ON ;; esac
 hardening_check() {  # hardening_check FILE [SWITCH...]
   local switches=(--nocfprotection "${@:2}")
   [ $optimized = ON ] || switches+=(--nofortify)
@@ -66,8 +65,15 @@ else
   hardening_check "$command" --nostackprotector
 fi
 
+# The builtin's canary, in its own function: hardening-check would pass on
+# the resolver's alone.
 if [ "$builtin" != - ]; then
   check_elf "$builtin" DYN no
+  builtin_function=$(nm "$builtin" | awk '$2 ~ /^[tT]$/ && $3 ~ /pathjoin_builtinEP/ { print $3 }')
+  [ -n "$builtin_function" ] || fail "$builtin has no symbol for its builtin's function"
+  [[ $(objdump -d --disassemble="$builtin_function" "$builtin") == *__stack_chk_fail* ]] ||
+    fail "$builtin has no canary in its builtin's function"
+  echo "$builtin: a stack canary in the builtin's function"
   hardening_check "$builtin"
 fi
 if [ "$library" != - ]; then
