@@ -66,15 +66,17 @@ int refusal_of(char *name)
     SHELL_VAR *var;
     const char *subscript = strchr(target, '[');
     if (subscript != nullptr && valid_array_reference(target, 0)) {
-        // An element, NAME[SUBSCRIPT]: its array decides, and @ or * is
-        // no one element.
-        if (ALL_ELEMENT_SUB(subscript[1]) && strcmp(subscript + 2, "]") == 0) {
-            builtin_error("`%s': not a valid identifier", target);
-            return target == name ? usage_error : EXECUTION_FAILURE;
-        }
+        // An element, NAME[SUBSCRIPT]: its array decides. @ or * is a key
+        // of an associative array, as printf -v takes it, and no one
+        // element of any other.
         char *sub;
         int length;
         var = array_variable_part(target, 0, &sub, &length);
+        if (ALL_ELEMENT_SUB(subscript[1]) && strcmp(subscript + 2, "]") == 0 &&
+            (var == nullptr || !assoc_p(var))) {
+            builtin_error("`%s': not a valid identifier", target);
+            return target == name ? usage_error : EXECUTION_FAILURE;
+        }
     } else {
         var = find_variable(target);
     }
@@ -131,8 +133,12 @@ int pathjoin_builtin(WORD_LIST *list)
         // Into the variable, as printf -v assigns; a special one (PATH,
         // say) takes effect as after an assignment, under its own name
         // when NAME is a nameref to it.
+        // bash refuses what refusal_of has not foreseen (an element that
+        // the subscript puts out of reach, a[-9]) with a message of its
+        // own and no variable. (It would hand back a readonly or noassign
+        // variable unchanged, but refusal_of has refused those.)
         SHELL_VAR *var = builtin_bind_variable(name, line, 0);
-        if (var == nullptr || readonly_p(var) || noassign_p(var))
+        if (var == nullptr)
             status = EXECUTION_FAILURE;
         else
             stupidly_hack_special_variables(var->name);

@@ -34,6 +34,7 @@ struct child_io {
     bool closed = false;
     rlim_t file_size_limit = 0;
     const char *fail_alloc = nullptr;  // PATHJOIN_FAIL_ALLOC for the run
+    bool ignore_sigpipe = false;       // else SIGPIPE's default, whatever ours is
 };
 
 struct run_result {
@@ -68,6 +69,7 @@ pid_t spawn(std::vector<std::string> words, int out, int err, const child_io &io
             setenv("PATHJOIN_FAIL_ALLOC", io.fail_alloc, 1);
         if (io.file_size_limit != 0)
             signal(SIGXFSZ, SIG_IGN);
+        signal(SIGPIPE, io.ignore_sigpipe ? SIG_IGN : SIG_DFL);
         if (out >= 0)
             dup2(out, 1);
         else
@@ -308,6 +310,32 @@ TEST(cli, write_that_fails_midway)
 
 // Each of the two calls of the resolver can fail at its allocation and at
 // its shrink: the run then prints nothing, exits 1 and frees everything.
+// Runs words with standard output on a pipe whose reader has closed it.
+run_result run_into_closed_pipe(const std::vector<std::string> &words, bool ignore_sigpipe)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        abort();
+    close(fds[0]);
+    child_io io;
+    io.out_fd = fds[1];
+    io.ignore_sigpipe = ignore_sigpipe;
+    run_result r = run_words(words, io);
+    close(fds[1]);
+    return r;
+}
+
+// A reader that has closed the pipe: SIGPIPE ends the command, as any Unix
+// tool; with SIGPIPE ignored, the failed write gives 1. Silent either way.
+TEST(cli, closed_pipe)
+{
+    for (bool ignored : {false, true}) {
+        run_result r = run_into_closed_pipe(command_words(PATHJOIN_EXE, {"a", "/b"}), ignored);
+        EXPECT_EQ(r.status, ignored ? 1 : 128 + SIGPIPE) << "SIGPIPE ignored: " << ignored;
+        EXPECT_EQ(r.err, "") << "SIGPIPE ignored: " << ignored;
+    }
+}
+
 TEST(cli, allocation_failure)
 {
     for (const char *fail_at : {"1", "2", "3", "4"}) {
@@ -571,52 +599,88 @@ TEST(builtin, names)
         {"declare -n r1=r2 r2=target; pathjoin -v r1 x /; echo \"$? $target\"", "0 /x", ""},
         {"f() { local l=in; pathjoin -v l x /; echo \"$? $l\"; }; l=out; f; echo \"$l\"", "0 /x\nout", ""},
         {"pathjoin -v PWD .. /usr/lib; echo \"$? $PWD\"", "0 /usr", ""},
+        // @ and * are keys of an associative array, as printf -v takes them.
+        {"declare -A h=([k]=v); pathjoin -v 'h[@]' x /; pathjoin -v 'h[*]' y /; echo \"$? ${h[k]} ${h[\"@\"]} ${h[\"*\"]}\"",
+         "0 v /x /y", ""},
+        {"declare -A h; pathjoin -v 'h[@]' x /; echo \"$? ${h[\"@\"]}\"", "0 /x", ""},
         // Not a variable's name: 255.
-        {"pathjoin -v 1x x /; echo $?", "255", "`1x': not a valid identifier"},
-        {"pathjoin -v '' x /; echo $?", "255", "`': not a valid identifier"},
-        {"pathjoin -v 'a b' x /; echo $?", "255", "`a b': not a valid identifier"},
-        {"pathjoin -v 'a[' x /; echo $?", "255", "`a[': not a valid identifier"},
-        {"a=(p); pathjoin -v 'a[@]' x /; echo \"$? ${a[*]}\"", "255 p", "`a[@]': not a valid identifier"},
-        {"declare -A h=([k]=v); pathjoin -v 'h[*]' x /; echo \"$? ${h[*]}\"", "255 v",
-         "`h[*]': not a valid identifier"},
+        {"pathjoin -v 1x x /; echo $?", "255", "pathjoin: `1x': not a valid identifier"},
+        {"pathjoin -v '' x /; echo $?", "255", "pathjoin: `': not a valid identifier"},
+        {"pathjoin -v 'a b' x /; echo $?", "255", "pathjoin: `a b': not a valid identifier"},
+        {"pathjoin -v 'a[' x /; echo $?", "255", "pathjoin: `a[': not a valid identifier"},
+        {"a=(p); pathjoin -v 'a[@]' x /; echo \"$? ${a[*]}\"", "255 p", "pathjoin: `a[@]': not a valid identifier"},
+        {"pathjoin -v 'u[*]' x /; echo \"$? ${u-unset}\"", "255 unset", "pathjoin: `u[*]': not a valid identifier"},
         // Readonly, directly, through namerefs, as an array and its element.
-        {"readonly ro=kept; pathjoin -v ro x /; echo \"$? $ro\"", "1 kept", "ro: readonly variable"},
+        {"readonly ro=kept; pathjoin -v ro x /; echo \"$? $ro\"", "1 kept", "pathjoin: ro: readonly variable"},
         {"readonly ro=kept; declare -n ref=ro; pathjoin -v ref x /; echo \"$? $ro\"", "1 kept",
-         "ro: readonly variable"},
+         "pathjoin: ro: readonly variable"},
         {"readonly ro=kept; declare -n r1=r2 r2=ro; pathjoin -v r1 x /; echo \"$? $ro\"", "1 kept",
-         "ro: readonly variable"},
+         "pathjoin: ro: readonly variable"},
         {"readonly -a ra=(kept); pathjoin -v 'ra[0]' x /; echo \"$? ${ra[0]}\"", "1 kept",
-         "ra: readonly variable"},
+         "pathjoin: ra: readonly variable"},
         {"readonly -a ra=(kept); declare -n ref='ra[0]'; pathjoin -v ref x /; echo \"$? ${ra[0]}\"", "1 kept",
-         "ra: readonly variable"},
+         "pathjoin: ra: readonly variable"},
+        // Readonly comes before every other reason: an integer, noassign.
+        {"declare -ri n=7; pathjoin -v n x /; echo \"$? $n\"", "1 7", "pathjoin: n: readonly variable"},
+        {"readonly GROUPS; g=${GROUPS[0]}; pathjoin -v GROUPS x /; echo \"$? $((GROUPS[0] == g))\"", "1 1",
+         "pathjoin: GROUPS: readonly variable"},
+        {"declare -rA rh; pathjoin -v 'rh[@]' x /; echo $?", "1", "pathjoin: rh: readonly variable"},
+        // Declared without a value: refused as with one.
+        {"declare -i n; pathjoin -v n x /; echo \"$? ${n-unset}\"", "1 unset",
+         "pathjoin: n: integer variable: a path is no number"},
+        {"readonly t; pathjoin -v t x /; echo \"$? ${t-unset}\"", "1 unset", "pathjoin: t: readonly variable"},
+        {"f() { local -i n; pathjoin -v n x /; echo \"$? ${n-unset}\"; }; f", "1 unset",
+         "pathjoin: n: integer variable: a path is no number"},
+        {"declare -ri n; pathjoin -v n x /; echo \"$? ${n-unset}\"", "1 unset", "pathjoin: n: readonly variable"},
         // An integer, whose value bash would evaluate as arithmetic: the
         // path is no number, and bash would abandon the line.
-        {"declare -i n=7; pathjoin -v n x /; echo \"$? $n\"", "1 7", "n: integer variable: a path is no number"},
+        {"declare -i n=7; pathjoin -v n x /; echo \"$? $n\"", "1 7", "pathjoin: n: integer variable: a path is no number"},
         {"declare -i n=7; declare -n r1=r2 r2=n; pathjoin -v r1 x /; echo \"$? $n\"", "1 7",
-         "n: integer variable: a path is no number"},
+         "pathjoin: n: integer variable: a path is no number"},
         {"declare -ai ns=(7); pathjoin -v 'ns[0]' x /; echo \"$? ${ns[0]}\"", "1 7",
-         "ns: integer variable: a path is no number"},
+         "pathjoin: ns: integer variable: a path is no number"},
         {"declare -ai ns=(7); declare -n ref='ns[0]'; pathjoin -v ref x /; echo \"$? ${ns[0]}\"", "1 7",
-         "ns: integer variable: a path is no number"},
+         "pathjoin: ns: integer variable: a path is no number"},
         // noassign, which bash refuses in silence.
         {"g=${GROUPS[0]}; pathjoin -v GROUPS x /; echo \"$? $((GROUPS[0] == g))\"", "1 1", ""},
         {"g=${GROUPS[0]}; pathjoin -v 'GROUPS[0]' x /; echo \"$? $((GROUPS[0] == g))\"", "1 1", ""},
         {"g=${GROUPS[0]}; declare -n ref=GROUPS; pathjoin -v ref x /; echo \"$? $((GROUPS[0] == g))\"", "1 1",
          ""},
         // Namerefs that lead to no one variable.
-        {"declare -n dangling; pathjoin -v dangling x /; echo $?", "1", "dangling: a name reference to no variable"},
-        {"declare -n c1=c2 c2=c1; pathjoin -v c1 x /; echo $?", "1", "c1: circular name reference"},
+        {"declare -n dangling; pathjoin -v dangling x /; echo $?", "1", "pathjoin: dangling: a name reference to no variable"},
+        {"declare -n c1=c2 c2=c1; pathjoin -v c1 x /; echo $?", "1", "pathjoin: c1: circular name reference"},
         {"a=(p); declare -n ref='a[@]'; pathjoin -v ref x /; echo \"$? ${a[*]}\"", "1 p",
-         "`a[@]': not a valid identifier"},
+         "pathjoin: `a[@]': not a valid identifier"},
+        // An element out of the array's reach: bash's own refusal, as it
+        // assigns, and the array as it was.
+        {"a=(p q); pathjoin -v 'a[-9]' x /; echo \"$? ${a[*]}\"", "1 p q", "a[-9]: bad array subscript"},
         // A BASE that is not absolute is the command's refusal: silent.
         {"pathjoin -v r x relative; echo \"$? ${r-unset}\"", "255 unset", ""},
     };
     for (const auto &c : cases) {
         run_result r = run_bash(std::string(c.script) + "; echo next");
         EXPECT_EQ(r.out, std::string(c.out) + "\nnext\n") << c.script;
-        std::string err = *c.err != '\0' ? std::string("bash: line 2: pathjoin: ") + c.err + "\n" : "";
-        EXPECT_EQ(r.err, err) << c.script;
+        // bash names where the line came from: "bash", or "environment"
+        // inside a function.
+        std::string err = r.err;
+        if (size_t at = err.find(": line 2: "); at != std::string::npos && err.find('\n') > at)
+            err.erase(0, at + strlen(": line 2: "));
+        EXPECT_EQ(err, *c.err != '\0' ? std::string(c.err) + "\n" : "") << c.script;
         EXPECT_EQ(r.status, 0) << c.script;
+    }
+}
+
+// The print form into a pipe that its reader has closed: SIGPIPE ends the
+// shell, as it does for echo; with SIGPIPE ignored, the call gives 1,
+// silently, and the shell goes on.
+TEST(builtin, closed_pipe)
+{
+    const std::string script = "enable -f pathjoin pathjoin || exit 99\npathjoin a /b; echo \"after $?\" >&2";
+    for (bool ignored : {false, true}) {
+        setenv("BASH_LOADABLES_PATH", builtin_dir().c_str(), 1);
+        run_result r = run_into_closed_pipe({"bash", "--norc", "--noprofile", "-c", script}, ignored);
+        EXPECT_EQ(r.status, ignored ? 0 : 128 + SIGPIPE) << "SIGPIPE ignored: " << ignored;
+        EXPECT_EQ(r.err, ignored ? "after 1\n" : "") << "SIGPIPE ignored: " << ignored;
     }
 }
 
