@@ -63,5 +63,6 @@ foreach(kind libdir includedir)
 endforeach()
 configure_file(cmake/pathjoin.pc.in pathjoin.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/pathjoin.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${PROJECT_BINARY_DIR}/doc/resolve_path.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
 
 include(cmake/cpack.cmake)

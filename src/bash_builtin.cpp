@@ -6,14 +6,16 @@
 //
 // The two forms are told apart by the number of arguments alone, so that
 // every PATH, "-v" and "--" among them, is a path. The exit statuses are
-// the command's: 0; 1 when memory ran out, the line could not be written,
-// or NAME cannot take the value (readonly, noassign, or an integer, whose
-// value bash would evaluate as arithmetic); 255 for a wrong argument
-// count, a BASE that does not begin with a slash, or a NAME that is not a
-// variable's. The print form never writes to standard error; a refused
-// NAME keeps its value and is named in one line there, as bash's own
-// builtins say it (but for noassign variables, which bash refuses
-// silently).
+// the command's, not printf -v's: 0; 1 when memory ran out, the line could
+// not be written, or NAME cannot take the value (readonly, noassign, or an
+// integer, whose value bash would evaluate as arithmetic); 255 for a wrong
+// argument count, a BASE that does not begin with a slash, or a NAME that
+// is not a variable's. The print form never writes to standard error; a
+// refused NAME keeps its value and is named in one line there, with bash's
+// own message where it has one (none for noassign variables, which bash
+// refuses silently), and ours for an integer or a nameref to nothing,
+// which bash would not refuse. A subscript that is no good arithmetic
+// expression is bash's to report as it assigns, and it abandons the line.
 #include <stdio.h>
 #include <stdio_ext.h>
 #include <stdlib.h>
@@ -35,7 +37,10 @@ namespace {
 constexpr int usage_error = 255;
 
 // Whether NAME can take a path: 0 when it can, else the status of its
-// refusal, whose reason goes first to stderr in bash's words. NAME is a
+// refusal, whose reason goes first to stderr: through bash's own reporters
+// (sh_invalidid, sh_readonly) where bash has the message, in its builtins'
+// form otherwise (an integer, a nameref to nothing). Readonly comes before
+// every other reason, as in bash. NAME is a
 // variable or an array's element, named directly or through a nameref or
 // a chain of them; the variable that the assignment would reach decides.
 // All is checked before anything changes: bash would refuse some of these
@@ -183,17 +188,21 @@ const char *const long_doc[] = {
     "The two forms are told apart by the number of arguments: any other",
     "argument that begins with - is a path.",
     "",
-    "VAR may be a variable, an array element, or a nameref to either. A VAR",
-    "that cannot take the path keeps its value, the shell goes on, and the",
-    "reason is written to standard error; nothing else ever is. Assigned to",
-    "PATH, the result makes bash look commands up again.",
+    "VAR may be a variable, an array element (h[@] and h[*] are keys of an",
+    "associative array h), or a nameref to either. A VAR that cannot take",
+    "the path keeps its value, the shell goes on, and the reason is written",
+    "to standard error; nothing else ever is. A subscript that is no good",
+    "arithmetic expression is the exception: bash reports it and abandons",
+    "the line, as for printf -v. Assigned to PATH, the result makes bash",
+    "look commands up again.",
     "",
     "Exit Status:",
     "Returns 0 unless memory runs out, the line cannot be written, or VAR",
-    "cannot take the path: readonly, noassign, an integer, or a nameref to",
-    "no variable (1); or the arguments are not PATH BASE or -v VAR PATH BASE,",
-    "BASE does not begin with a slash, or VAR is not a variable's name,",
-    "a[@] among them (255).",
+    "cannot take the path: readonly, noassign, an integer, a nameref to no",
+    "variable, or an element out of reach (1); or the arguments are not",
+    "PATH BASE or -v VAR PATH BASE, BASE does not begin with a slash, or",
+    "VAR is not a variable's name, a[@] of an indexed array among them",
+    "(255, where printf -v gives 2).",
     nullptr,
 };
 

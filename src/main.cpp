@@ -26,11 +26,11 @@ int main(int argc, char **argv)
         return 1;
 
     // The result's terminator becomes the newline, and the whole line goes
-    // to an unbuffered stdout in one call: one write(2), so that runs in
-    // parallel into one pipe never mix their lines (up to PIPE_BUF bytes),
-    // and nothing more once a write has failed. Closing stdout tells
-    // whether the descriptor took it all. (Before any output, setvbuf
-    // cannot fail to make a stream unbuffered.)
+    // to an unbuffered stdout in one call: one system call (write(2), or
+    // musl's writev(2)), so that runs in parallel into one pipe never mix
+    // their lines (up to PIPE_BUF bytes), and nothing more once a write
+    // has failed. Closing stdout tells whether the descriptor took it all.
+    // (Before any output, setvbuf cannot fail to make a stream unbuffered.)
     size_t len = strlen(line);
     line[len] = '\n';
     (void)setvbuf(stdout, nullptr, _IONBF, 0);

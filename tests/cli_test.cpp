@@ -670,6 +670,19 @@ TEST(builtin, names)
     }
 }
 
+// A subscript that is no good arithmetic expression is bash's to report as
+// it assigns: it abandons the line, and this shell, which is not
+// interactive, exits with 1, as it does for printf -v.
+TEST(builtin, bad_subscript_ends_the_shell)
+{
+    for (const char *name : {"a[1/0]", "a[ @ ]"}) {
+        run_result r = run_bash("a=(p); pathjoin -v \"$1\" x /; echo next\necho after", {name});
+        EXPECT_EQ(r.out, "") << name;
+        EXPECT_NE(r.err.find("error token is"), std::string::npos) << name << ": " << r.err;
+        EXPECT_EQ(r.status, 1) << name;
+    }
+}
+
 // The print form into a pipe that its reader has closed: SIGPIPE ends the
 // shell, as it does for echo; with SIGPIPE ignored, the call gives 1,
 // silently, and the shell goes on.

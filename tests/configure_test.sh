@@ -5,7 +5,8 @@
 #   - a build of its own has the command, also without tests and install;
 #   - CI=true in the environment adds no -Werror, as only
 #     CMAKE_COMPILE_WARNING_AS_ERROR does;
-#   - configure says whether the bash builtin is built;
+#   - configure says whether the bash builtin is built, and which C library
+#     the command is linked with, whatever PATHJOIN_LIBC says;
 #   - musl's link check follows its inputs: musl's folder changed to one
 #     without headers, the command falls back to the system C library;
 #   - where the C library cannot link a static PIE (glibc's check forced
@@ -134,6 +135,7 @@ fi
 
 # glibc that cannot link a static PIE: the check's result, forced.
 configure -DPATHJOIN_LIBC=system -DPATHJOIN_STATIC=ON -DPATHJOIN_HAVE_STATIC_PIE_LIBC=OFF
+says "the command is linked with the system C library, as PATHJOIN_LIBC says"
 says "the C library cannot start a static PIE, so the command is a plain static executable"
 expect_command "EXEC static glibc" "glibc without a static PIE"
 
@@ -142,6 +144,7 @@ expect_command "DYN static glibc" "PATHJOIN_HARDEN=OFF, on glibc"
 configure -DPATHJOIN_HARDEN=ON
 
 configure -DPATHJOIN_LIBC=auto -DPATHJOIN_STATIC=OFF
+says "the command is linked with the system C library: musl serves the static, uninstrumented command alone"
 expect_command "DYN dynamic glibc" "PATHJOIN_STATIC=OFF"
 
 # The sanitizers need the dynamic loader: a static command is not to be.

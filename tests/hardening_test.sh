@@ -29,6 +29,8 @@ hardening_check() {  # hardening_check FILE [SWITCH...]
     }
   elif [ -n "${CI:-}" ]; then
     fail "hardening-check is missing"
+  else
+    echo "hardening test: hardening-check is missing (Debian: devscripts), so $1 is read without it"
   fi
 }
 

@@ -50,7 +50,7 @@ install_to "$prefix"
 [ "$(cat "$manifest" 2>/dev/null || echo none)" = "$before" ] || fail "install_manifest.txt changed"
 pc=$(find "$prefix" -name pathjoin.pc)
 libdir=$(dirname "$(dirname "$pc")")
-for f in bin/pathjoin share/man/man1/pathjoin.1.gz include/pathjoin/resolve_path.h \
+for f in bin/pathjoin share/man/man1/pathjoin.1.gz share/man/man3/resolve_path.3.gz include/pathjoin/resolve_path.h \
     share/doc/pathjoin/copyright share/doc/pathjoin/changelog.gz; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
@@ -158,6 +158,7 @@ if command -v pkg-config >/dev/null; then
   [ "$kind" = static ] || export LD_LIBRARY_PATH=$libdir
   echo "pkg-config pathjoin, $kind: a C99 and a C++17 consumer built and ran, also from the tree moved"
 else
+  [ -z "${CI:-}" ] || fail "pkg-config is missing"
   echo "install test: pkg-config is missing (Debian: pkgconf), so the pkg-config consumers are skipped"
 fi
 
@@ -226,18 +227,27 @@ echo "find_package(pathjoin V): found for $major and $version_installed; not for
 
 # The README's uninstall recipe, as written, on a fresh install into a
 # prefix with a space in its name whose usual folders exist already: no
-# file is left, and every folder that was there before is still there.
+# file is left; the folders that are pathjoin's alone go, but one that
+# holds a file of someone else's; every folder that was there before, or
+# that others share (lib/pkgconfig), is still there.
 prefix="$work/a prefix"
 mkdir -p "$prefix"/{bin,lib,include,share/man}
 install_to "$prefix"
-recipe=$(grep -m1 "^xargs .* < build/release/install_manifest.txt" "$here/../README.md") ||
-  fail "the README has no uninstall recipe"
+libdir=$(dirname "$(dirname "$(find "$prefix" -name pathjoin.pc)")")
+echo "someone else's" >"$prefix/share/doc/pathjoin/notes"
+recipe=$(awk '/^To remove it again/ { found = 1 } found && /^```$/ { exit } found && code { print } found && /^```sh$/ { code = 1 }' \
+  "$here/../README.md")
+[[ $recipe == *install_manifest.txt* ]] || fail "the README has no uninstall recipe"
 mkdir -p "$work/uninstall/build/release"
 cp "$build/install_manifest_Unspecified.txt" "$work/uninstall/build/release/install_manifest.txt"
 (cd "$work/uninstall" && eval "$recipe")
 left=$(find "$prefix" ! -type d)
-[ -z "$left" ] || fail "the uninstall recipe left: $left"
-for dir in bin lib include share/man; do
-  [ -d "$prefix/$dir" ] || fail "the uninstall recipe removed $dir, which was there before"
+[ "$left" = "$prefix/share/doc/pathjoin/notes" ] || fail "the uninstall recipe left: $left"
+for dir in bin lib include share/man "${libdir#"$prefix/"}/pkgconfig" share/doc/pathjoin; do
+  [ -d "$prefix/$dir" ] || fail "the uninstall recipe removed $dir"
 done
-echo "uninstall: '$recipe' removed every file the install wrote, and no folder that was there before"
+for dir in include/pathjoin "${libdir#"$prefix/"}/cmake/pathjoin"; do
+  [ ! -e "$prefix/$dir" ] || fail "the uninstall recipe left the empty folder $dir"
+done
+echo "uninstall: the README's recipe removed every file the install wrote and the folders that were pathjoin's"
+echo "  alone, but one with a file of someone else's, and no folder that was there before or that others share"

@@ -22,7 +22,10 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "package test: $*" >&2; exit 1; }
 for tool in dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev dpkg-parsechangelog:dpkg-dev lintian:lintian; do
   if ! command -v "${tool%:*}" >/dev/null; then
-    [ -z "${CI:-}" ] || fail "${tool%:*} is missing"
+    # Where the package is to be made, as the deb preset makes it, an
+    # untested one must not pass for tested.
+    [ -z "${CI:-}${PATHJOIN_PACKAGE_TEST_REQUIRED:-}" ] ||
+      fail "${tool%:*} is missing (Debian: ${tool#*:}), so the package cannot be tested"
     echo "package test: ${tool%:*} is missing (Debian: ${tool#*:}); skipped"
     exit 77
   fi
@@ -46,7 +49,9 @@ scripts=$(cd "$work/control" && ls | grep -vx -e control -e md5sums || true)
 dpkg-deb -x "$deb" "$work/root"
 modes=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print $1, $6 }')
 [ -z "$modes" ] || fail "under umask 077, folders not 0755: $modes"
-[ -f "$work/root/usr/share/doc/pathjoin/changelog.Debian.gz" ] || fail "the .deb has no changelog.Debian.gz"
+for f in usr/share/doc/pathjoin/changelog.Debian.gz usr/share/man/man1/pathjoin.1.gz usr/share/man/man3/resolve_path.3.gz; do
+  [ -f "$work/root/$f" ] || fail "the .deb has no $f"
+done
 debian_version=$(gzip -dc "$work/root/usr/share/doc/pathjoin/changelog.Debian.gz" |
   dpkg-parsechangelog -l - -S Version)
 [ "$debian_version" = "$version-1" ] || fail "the Debian changelog is for $debian_version, not $version-1"
