@@ -35,24 +35,22 @@ endif()
 #   - stack clash protection;
 #   - FORTIFY at the highest level that the C library has (none on musl);
 #   - when linked, full RELRO, BIND_NOW and a stack that cannot run code.
-# Whether a configuration is compiled with the optimizer, which FORTIFY
-# needs, and with no sanitizer or coverage in its way: one of CMake's
-# optimizing build types, or any build type where the general flags
-# optimize, as a packager's -O2 does with build type None. (A genex of
-# the configuration; the hardening test reads it too.)
-set(optimizing_flags OFF)
-string(REGEX MATCHALL "(^| )-O[^ ]*" levels " ${CMAKE_CXX_FLAGS}")
-if(levels)
-  list(GET levels -1 level)
-  if(NOT level MATCHES "-O0$")
-    set(optimizing_flags ON)
-  endif()
-endif()
-set(PATHJOIN_OPTIMIZED "$<AND:$<OR:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,$<BOOL:${optimizing_flags}>>,\
-$<NOT:$<BOOL:${PATHJOIN_COVERAGE}>>,$<NOT:$<BOOL:${PATHJOIN_SANITIZE}>>>")
-
 add_library(pathjoin_hardening INTERFACE)
 if(PATHJOIN_HARDEN)
+  # FORTIFY needs the optimizer, and no sanitizer or coverage in its way:
+  # it is for the configurations of CMake's optimizing build types, and
+  # for any where the general flags optimize, as a packager's -O2 does
+  # with build type None.
+  set(optimizing_flags OFF)
+  string(REGEX MATCHALL "(^| )-O[^ ]*" levels " ${CMAKE_CXX_FLAGS}")
+  if(levels)
+    list(GET levels -1 level)
+    if(NOT level MATCHES "-O0$")
+      set(optimizing_flags ON)
+    endif()
+  endif()
+  set(fortified "$<AND:$<OR:$<CONFIG:Release,RelWithDebInfo,MinSizeRel>,$<BOOL:${optimizing_flags}>>,\
+$<NOT:$<BOOL:${PATHJOIN_COVERAGE}>>,$<NOT:$<BOOL:${PATHJOIN_SANITIZE}>>>")
   include(CheckCXXSourceCompiles)
   set(fortify "")
   foreach(level 3 2)
@@ -65,7 +63,7 @@ if(PATHJOIN_HARDEN)
 int main() { return 0; }" PATHJOIN_HAVE_FORTIFY_${level})
     unset(CMAKE_REQUIRED_FLAGS)
     if(PATHJOIN_HAVE_FORTIFY_${level})
-      set(fortify "$<${PATHJOIN_OPTIMIZED}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${level}>")
+      set(fortify "$<${fortified}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${level}>")
       break()
     endif()
   endforeach()

@@ -12,13 +12,21 @@
 #   --nostackprotector for the static command, which has no dynamic symbols
 #                      in which hardening-check could see the canary (the
 #                      check of main above sees it);
-#   --nofortify        in a build without the optimizer, which FORTIFY needs.
-# Usage: hardening_test.sh OPTIMIZED COMMAND COMMAND_LINK [BUILTIN|-] [LIBRARY|-]
-#   OPTIMIZED is whether the build optimizes, ON or OFF; COMMAND_LINK is
-#   static-pie, static or dynamic.
+#   --nofortify        in a build without the optimizer, which FORTIFY needs:
+#                      one whose build type does not optimize and whose
+#                      general flags do not either (a packager's build type
+#                      None with -O2 does, and must have FORTIFY).
+# Usage: hardening_test.sh CONFIG CXX_FLAGS COMMAND COMMAND_LINK [BUILTIN|-] [LIBRARY|-]
+#   CXX_FLAGS is the build's CMAKE_CXX_FLAGS; COMMAND_LINK is static-pie,
+#   static or dynamic.
 set -euo pipefail
-optimized=$1 command=$2 command_link=$3 builtin=${4:--} library=${5:--}
+config=$1 cxx_flags=$2 command=$3 command_link=$4 builtin=${5:--} library=${6:--}
 fail() { echo "hardening test: $*" >&2; exit 1; }
+
+optimized=OFF
+case $config in Release | RelWithDebInfo | MinSizeRel) optimized=ON ;; esac
+last_level=$(grep -oE '(^| )-O[^ ]*' <<<"$cxx_flags" | tail -n 1 || true)
+[ -z "$last_level" ] || [[ $last_level == *-O0 ]] || optimized=ON
 hardening_check() {  # hardening_check FILE [SWITCH...]
   local switches=(--nocfprotection "${@:2}")
   [ $optimized = ON ] || switches+=(--nofortify)
