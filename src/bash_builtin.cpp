@@ -56,21 +56,22 @@ int refusal_of(char *name)
     SHELL_VAR *ref = legal_identifier(name) ? find_variable_noref(name) : nullptr;
     if (ref != nullptr && nameref_p(ref)) {
         // A nameref, or a chain of them, which bash follows only so far:
-        // the last link names the target.
+        // the last link names the target, which bash has checked as it
+        // took it: a variable's name, or an element of one.
         ref = find_variable_last_nameref(name, 1);
         if (ref == nullptr) {
             builtin_error("%s: circular name reference", name);
             return EXECUTION_FAILURE;
         }
         target = nameref_cell(ref);
-        if (target == nullptr || target[0] == '\0') {
+        if (target == nullptr) {
             builtin_error("%s: a name reference to no variable", name);
             return EXECUTION_FAILURE;
         }
     }
     SHELL_VAR *var;
     const char *subscript = strchr(target, '[');
-    if (subscript != nullptr && valid_array_reference(target, 0)) {
+    if (subscript != nullptr) {
         // An element, NAME[SUBSCRIPT]: its array decides. @ or * is a key
         // of an associative array, as printf -v takes it, and no one
         // element of any other.

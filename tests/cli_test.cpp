@@ -602,7 +602,8 @@ TEST(builtin, names)
         // @ and * are keys of an associative array, as printf -v takes them.
         {"declare -A h=([k]=v); pathjoin -v 'h[@]' x /; pathjoin -v 'h[*]' y /; echo \"$? ${h[k]} ${h[\"@\"]} ${h[\"*\"]}\"",
          "0 v /x /y", ""},
-        {"declare -A h; pathjoin -v 'h[@]' x /; echo \"$? ${h[\"@\"]}\"", "0 /x", ""},
+        {"declare -A h; pathjoin -v 'h[@]' x /; pathjoin -v 'h[@k]' y /; echo \"$? ${h[\"@\"]} ${h[@k]}\"",
+         "0 /x /y", ""},
         // Not a variable's name: 255.
         {"pathjoin -v 1x x /; echo $?", "255", "pathjoin: `1x': not a valid identifier"},
         {"pathjoin -v '' x /; echo $?", "255", "pathjoin: `': not a valid identifier"},

@@ -216,7 +216,7 @@ message(STATUS "found: ${pathjoin_FOUND}")' >"$work/versions/CMakeLists.txt"
 version_installed=$(sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' "$libdir/cmake/pathjoin/pathjoin-config-version.cmake")
 major=${version_installed%%.*}
 for want in "$major" "$version_installed" 0 0.9 "$((major + 1))" "$major.99"; do
-  found=$(cmake -S "$work/versions" -B "$work/versions/build" -DWANT="$want" -Dpathjoin_DIR="$libdir/cmake/pathjoin" |
+  found=$(cmake -S "$work/versions" -B "$work/versions/build" -G "$generator" -DWANT="$want" -Dpathjoin_DIR="$libdir/cmake/pathjoin" |
     sed -n 's/^-- found: //p')
   rm -rf "$work/versions/build"
   expected=0
