@@ -20,6 +20,8 @@
 #     and on glibc: a packager's flags do not lose it;
 #   - a sanitized build links the command dynamically, and it runs;
 #   - PATHJOIN_BASH_BUILTIN=ON without bash's headers stops configure;
+#   - cpack makes no .deb from a build for another prefix than /usr, a
+#     shared one or a cross one, and says what to do;
 #   - a changed release date in CHANGELOG.md reaches the manual page and
 #     the Debian changelog at the next build.
 # The musl cases run where the first configure found musl.
@@ -158,6 +160,26 @@ configure -DPATHJOIN_BASH_BUILTIN=ON -DPATHJOIN_BASH_INCLUDE_DIR="$work/no-bash"
   fail "PATHJOIN_BASH_BUILTIN=ON configured without bash's headers"
 says "PATHJOIN_BASH_BUILTIN is ON, but bash's loadable headers were not found"
 echo "PATHJOIN_BASH_BUILTIN=ON without bash's headers: configure stops"
+
+# cpack makes no .deb from a build that cannot make a right one, and says
+# what to do: one for another prefix than /usr, one with the library
+# shared, one cross-compiled (where a cross compiler is at hand).
+refuses_deb() {  # refuses_deb WHY CONFIGURE_ARGS...: cpack -G DEB stops, saying WHY
+  local why=$1 dir=$work/deb-refused
+  shift
+  rm -rf "$dir"
+  cmake -S "$source" -B "$dir" -G "$generator" -DPATHJOIN_TESTS=OFF -DPATHJOIN_BASH_BUILTIN=OFF "$@" >"$work/log" 2>&1 ||
+    { cat "$work/log"; fail "$*: did not configure"; }
+  (cd "$dir" && cpack -G DEB) >"$work/log" 2>&1 && fail "$*: cpack made a .deb"
+  says "$why"
+  echo "cpack -G DEB refuses $*"
+}
+refuses_deb "configured for /usr/local, and the .deb installs under /usr" -DCMAKE_INSTALL_PREFIX=/usr/local
+refuses_deb "makes the library shared" -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_SHARED_LIBS=ON
+if command -v aarch64-linux-gnu-g++ >/dev/null; then
+  refuses_deb "this build is cross-compiled" -DCMAKE_INSTALL_PREFIX=/usr \
+    -DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchains/aarch64-linux-gnu.cmake"
+fi
 
 # The release date, changed in a copy of the sources: the manual page and
 # the Debian changelog follow at the next build, with no configure by hand.
