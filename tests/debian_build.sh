@@ -32,7 +32,7 @@ grep -E -- '-DCMAKE_BUILD_TYPE=None' "$work/log" >/dev/null || fail "debhelper d
 
 deb=$(echo "$work"/pathjoin_"$version"-1_*.deb)
 [ -f "$deb" ] || fail "no .deb was made"
-lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" >"$work/lintian" 2>&1 ||
+lintian --display-info --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" >"$work/lintian" 2>&1 ||
   { cat "$work/lintian"; fail "lintian reports errors or warnings"; }
 ! grep -F unused-override "$work/lintian" || fail "lintian has overrides that it does not use"
 grep -v '^running with root privileges' "$work/lintian" || true

@@ -16,17 +16,28 @@
 #                      one whose build type does not optimize and whose
 #                      general flags do not either (a packager's build type
 #                      None with -O2 does, and must have FORTIFY).
-# Usage: hardening_test.sh CONFIG CXX_FLAGS COMMAND COMMAND_LINK [BUILTIN|-] [LIBRARY|-]
-#   CXX_FLAGS is the build's CMAKE_CXX_FLAGS; COMMAND_LINK is static-pie,
+# Where the build optimizes and FORTIFY is at level 3, each file that the
+# dynamic loader links (the builtin, the shared library, a dynamic
+# command) calls __memcpy_chk for the resolver's copy into its heap block,
+# whose size only level 3 knows: hardening-check alone would pass on a
+# file that calls no protectable function at all.
+# Usage: hardening_test.sh CONFIG CXX_FLAGS FORTIFY_LEVEL COMMAND COMMAND_LINK [BUILTIN|-] [LIBRARY|-]
+#   CXX_FLAGS is the build's CMAKE_CXX_FLAGS; FORTIFY_LEVEL is the highest
+#   level that the C library has (0 for none); COMMAND_LINK is static-pie,
 #   static or dynamic.
 set -euo pipefail
-config=$1 cxx_flags=$2 command=$3 command_link=$4 builtin=${5:--} library=${6:--}
+config=$1 cxx_flags=$2 fortify_level=$3 command=$4 command_link=$5 builtin=${6:--} library=${7:--}
 fail() { echo "hardening test: $*" >&2; exit 1; }
 
 optimized=OFF
 case $config in Release | RelWithDebInfo | MinSizeRel) optimized=ON ;; esac
 last_level=$(grep -oE '(^| )-O[^ ]*' <<<"$cxx_flags" | tail -n 1 || true)
 [ -z "$last_level" ] || [[ $last_level == *-O0 ]] || optimized=ON
+fortified() {  # fortified FILE: FORTIFY guards its copy, where the build has level 3
+  [ "$optimized" = ON ] && [ "$fortify_level" = 3 ] || return 0
+  [[ $(nm -D --undefined-only "$1") == *__memcpy_chk* ]] || fail "$1 calls no __memcpy_chk: no FORTIFY"
+  echo "$1: FORTIFY, level 3"
+}
 hardening_check() {  # hardening_check FILE [SWITCH...]
   local switches=(--nocfprotection "${@:2}")
   [ $optimized = ON ] || switches+=(--nofortify)
@@ -70,6 +81,7 @@ esac
 [[ $(objdump -d --disassemble=main "$command") == *__stack_chk_fail* ]] || fail "$command has no canary in main"
 echo "$command: a stack canary in main"
 if [ "$command_link" = dynamic ]; then
+  fortified "$command"
   hardening_check "$command"
 else
   hardening_check "$command" --nostackprotector
@@ -84,10 +96,12 @@ if [ "$builtin" != - ]; then
   [[ $(objdump -d --disassemble="$builtin_function" "$builtin") == *__stack_chk_fail* ]] ||
     fail "$builtin has no canary in its builtin's function"
   echo "$builtin: a stack canary in the builtin's function"
+  fortified "$builtin"
   hardening_check "$builtin"
 fi
 if [ "$library" != - ]; then
   check_elf "$library" DYN no
+  fortified "$library"
   hardening_check "$library"
 fi
 echo "hardening-check passes on each"

@@ -87,7 +87,7 @@ fi
 
 # Errors and warnings fail the test, but for the first upload's, which
 # closes no bug; the notes are shown.
-lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" >"$work/lintian" 2>&1 ||
+lintian --display-info --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" >"$work/lintian" 2>&1 ||
   { cat "$work/lintian"; fail "lintian reports errors or warnings"; }
 ! grep -F unused-override "$work/lintian" || fail "lintian has overrides that it does not use"
 grep -v '^running with root privileges' "$work/lintian" || true
