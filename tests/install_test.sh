@@ -5,7 +5,9 @@
 #     musl or glibc, keeps its symbols, and loses them to --strip;
 #   - each file written once, no Debian-only file, nothing group-writable
 #     under umask 002;
-#   - the installed builtin passes the builtin's tests;
+#   - the installed builtin passes the builtin's tests; the README's guarded
+#     load, with its fallback to the command, serves both forms with the
+#     builtin and without;
 #   - a C and C++ project builds against the library through find_package,
 #     also as CMake before 3.23 reads the package: its C program links as
 #     C, its own shared library exports nothing of ours; a shared library
@@ -98,6 +100,26 @@ if [ "$builtin" = ON ]; then
 else
   [ ! -e "$prefix/lib/bash" ] || fail "lib/bash is installed, but the builtin is not built"
 fi
+
+# The README's guarded load, with its fallback to the command: both forms
+# work where bash finds no builtin, and, where the build has one, where it
+# finds ours.
+guarded=$(sed -n '/^if ! enable -f pathjoin pathjoin 2>\/dev\/null; then$/,/^fi$/p' "$here/../README.md")
+[ -n "$guarded" ] || fail "the README has no guarded load"
+mkdir "$work/no-loadables"
+folders=("$work/no-loadables")
+[ "$builtin" = OFF ] || folders+=("$prefix/lib/bash")
+for folder in "${folders[@]}"; do
+  got=$(PATH=$prefix/bin:$PATH BASH_LOADABLES_PATH=$folder bash --norc --noprofile -c \
+    "$guarded"$'\npathjoin -v d ../include /usr/lib && echo "$d $(type -t pathjoin)" && pathjoin a /b' 2>&1) ||
+    fail "the README's guarded load failed with loadables in $folder: $got"
+  case $folder in
+  "$work/no-loadables") want=function ;;
+  *) want=builtin ;;
+  esac
+  [ "$got" = "/usr/include $want"$'\n'"/b/a" ] || fail "the README's guarded load, as a $want, gave '$got'"
+  echo "the README's guarded load: both forms work as a $want"
+done
 
 if [ -f "$libdir/libpathjoin.a" ]; then
   kind=static
