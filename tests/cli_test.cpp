@@ -327,12 +327,16 @@ run_result run_into_closed_pipe(const std::vector<std::string> &words, bool igno
 
 // A reader that has closed the pipe: SIGPIPE ends the command, as any Unix
 // tool; with SIGPIPE ignored, the failed write gives 1. Silent either way.
+// (A wrapper such as valgrind reports the line that the command held when
+// the signal ended it: that is the wrapper's word, not the command's.)
 TEST(cli, closed_pipe)
 {
+    const bool wrapped = getenv("PATHJOIN_TEST_WRAPPER") != nullptr;
     for (bool ignored : {false, true}) {
         run_result r = run_into_closed_pipe(command_words(PATHJOIN_EXE, {"a", "/b"}), ignored);
         EXPECT_EQ(r.status, ignored ? 1 : 128 + SIGPIPE) << "SIGPIPE ignored: " << ignored;
-        EXPECT_EQ(r.err, "") << "SIGPIPE ignored: " << ignored;
+        if (ignored || !wrapped)
+            EXPECT_EQ(r.err, "") << "SIGPIPE ignored: " << ignored;
     }
 }
 
