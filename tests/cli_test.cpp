@@ -335,8 +335,9 @@ TEST(cli, closed_pipe)
     for (bool ignored : {false, true}) {
         run_result r = run_into_closed_pipe(command_words(PATHJOIN_EXE, {"a", "/b"}), ignored);
         EXPECT_EQ(r.status, ignored ? 1 : 128 + SIGPIPE) << "SIGPIPE ignored: " << ignored;
-        if (ignored || !wrapped)
+        if (ignored || !wrapped) {
             EXPECT_EQ(r.err, "") << "SIGPIPE ignored: " << ignored;
+        }
     }
 }
 
