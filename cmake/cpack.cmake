@@ -32,20 +32,24 @@ set(CPACK_PATHJOIN_READELF ${CMAKE_READELF})
 # lintian's overrides.
 install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
   COMPONENT debian EXCLUDE_FROM_ALL)
-# lintian's overrides, each where the command's link calls for it.
+# lintian's overrides, each where the command's link calls for it: the
+# command is linked statically on purpose, as a run then skips the dynamic
+# loader, which is most of what a run costs. lintian takes a plain static
+# executable for a statically linked binary, and a static PIE, an ELF file
+# of type DYN as a shared library is, for a shared library that needs no
+# library.
 set(overrides "")
-if(PATHJOIN_COMMAND_LINK MATCHES "^static")
-  string(APPEND overrides [=[
-# The command is linked statically on purpose: a run skips the dynamic
-# loader, which is most of what a run costs, and it is called thousands of
-# times in a loop from scripts and build systems.
+if(PATHJOIN_COMMAND_LINK STREQUAL "static")
+  set(overrides [=[
+# A static command on purpose: a run skips the dynamic loader, most of
+# what a run costs, and it is called thousands of times in a loop.
 pathjoin: statically-linked-binary [usr/bin/pathjoin]
 ]=])
-endif()
-if(PATHJOIN_COMMAND_LINK STREQUAL "static-pie")
-  string(APPEND overrides [=[
-# The same command as a static PIE: an ELF file of type DYN, as a shared
-# library is, that needs no library by design.
+elseif(PATHJOIN_COMMAND_LINK STREQUAL "static-pie")
+  set(overrides [=[
+# A static PIE on purpose: a run skips the dynamic loader, most of what a
+# run costs. It is of type DYN, as a shared library is, and needs no
+# library by design.
 pathjoin: shared-library-lacks-prerequisites [usr/bin/pathjoin]
 ]=])
 endif()
