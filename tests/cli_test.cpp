@@ -419,18 +419,10 @@ TEST(cli, one_write_per_line)
     }
 }
 
-// A close(2) of stdout that fails, then a write(2) of the line that fails,
-// injected by strace at the call on stdout (whichever comes before it, the
-// dynamic loader's or the C library's, is counted first): status 1, and
-// nothing more is written after the failed write.
-TEST(cli, failed_close_and_write_injected)
+// The ordinal of the first call of each kind on descriptor 1, among the
+// calls that strace saw.
+std::map<std::string, int> calls_on_stdout(const std::vector<std::string> &calls)
 {
-    if (std::string why = strace_unusable(); !why.empty())
-        GTEST_SKIP() << why;
-    std::vector<std::string> calls;
-    run_result r = run_traced({"-e", "trace=close,write,writev"}, {"../x", "/usr/lib"}, calls);
-    ASSERT_EQ(r.out, "/usr/x\n");
-    // The ordinal of the first call of each kind on descriptor 1.
     std::map<std::string, int> count, on_stdout;
     for (const std::string &line : calls) {
         std::string name = line.substr(0, line.find('('));
@@ -438,6 +430,25 @@ TEST(cli, failed_close_and_write_injected)
         if (line.compare(name.size(), 3, "(1,") == 0 || line.compare(name.size(), 3, "(1)") == 0)
             on_stdout.emplace(name, n);
     }
+    return on_stdout;
+}
+
+// A close(2) of stdout that fails, then a write(2) of the line that fails,
+// injected by strace at the call on stdout (whichever comes before it, the
+// dynamic loader's or the C library's, is counted first): status 1, and
+// nothing more is written after the failed write. The calls before it are
+// not always as many (a sanitized build's runtime reads as much of its
+// memory map as ASLR makes it), so each run is traced too, and one whose
+// failure struck another descriptor is made again with the ordinal it saw.
+TEST(cli, failed_close_and_write_injected)
+{
+    if (std::string why = strace_unusable(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::vector<std::string> trace = {"-e", "trace=close,write,writev"};
+    std::vector<std::string> calls;
+    run_result r = run_traced(trace, {"../x", "/usr/lib"}, calls);
+    ASSERT_EQ(r.out, "/usr/x\n");
+    std::map<std::string, int> on_stdout = calls_on_stdout(calls);
     ASSERT_EQ(on_stdout.count("close"), 1u);
     std::string write = on_stdout.count("writev") != 0 ? "writev" : "write";
     ASSERT_EQ(on_stdout.count(write), 1u);
@@ -447,11 +458,25 @@ TEST(cli, failed_close_and_write_injected)
         const char *out;
     } cases[] = {{"close", "/usr/x\n"}, {write, ""}};
     for (const auto &c : cases) {
-        std::string inject = "inject=" + c.syscall + ":error=EIO:when=" + std::to_string(on_stdout[c.syscall]);
-        r = run_traced({"-e", inject}, {"../x", "/usr/lib"}, calls);
-        EXPECT_EQ(r.out, c.out) << inject;
-        EXPECT_EQ(r.err, "") << inject;
-        EXPECT_EQ(r.status, 1) << inject;
+        bool struck = false;
+        for (int attempt = 0; attempt < 5 && !struck; ++attempt) {
+            std::string inject = "inject=" + c.syscall + ":error=EIO:when=" + std::to_string(on_stdout[c.syscall]);
+            std::vector<std::string> options = trace;
+            options.insert(options.end(), {"-e", inject});
+            r = run_traced(options, {"../x", "/usr/lib"}, calls);
+            const bool struck_stdout = std::any_of(calls.begin(), calls.end(), [&](const std::string &line) {
+                return line.rfind(c.syscall + "(1", 0) == 0 && line.find("(INJECTED)") != std::string::npos;
+            });
+            if (!struck_stdout) {
+                on_stdout = calls_on_stdout(calls);
+                continue;
+            }
+            struck = true;
+            EXPECT_EQ(r.out, c.out) << inject;
+            EXPECT_EQ(r.err, "") << inject;
+            EXPECT_EQ(r.status, 1) << inject;
+        }
+        EXPECT_TRUE(struck) << "strace's failure never struck the " << c.syscall << " on stdout";
     }
 }
 
