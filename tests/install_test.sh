@@ -213,8 +213,8 @@ triplet_libdir=lib/$(uname -m)-linux-gnu
 cmake -S "$here/.." -B "$work/staged" -G "$generator" -DCMAKE_BUILD_TYPE=Release -DPATHJOIN_TESTS=OFF \
   -DPATHJOIN_LIBC=system -DPATHJOIN_BASH_BUILTIN=OFF -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_INSTALL_LIBDIR="$triplet_libdir" -DCMAKE_INSTALL_INCLUDEDIR=headers >/dev/null
-cmake --build "$work/staged" >"$work/log" 2>&1 || { cat "$work/log"; fail "the staged layout did not build"; }
-DESTDIR=$stage cmake --install "$work/staged" >/dev/null
+cmake --build "$work/staged" --config Release >"$work/log" 2>&1 || { cat "$work/log"; fail "the staged layout did not build"; }
+DESTDIR=$stage cmake --install "$work/staged" --config Release >/dev/null
 [ -f "$stage/usr/headers/pathjoin/resolve_path.h" ] || fail "INCLUDEDIR=headers: the header is not in usr/headers"
 if command -v pkg-config >/dev/null; then
   pkg_consumers "$stage/usr/$triplet_libdir/pkgconfig"
