@@ -32,12 +32,10 @@ set(CPACK_PATHJOIN_READELF ${CMAKE_READELF})
 # lintian's overrides.
 install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
   COMPONENT debian EXCLUDE_FROM_ALL)
-# lintian's overrides, each where the command's link calls for it: the
-# command is linked statically on purpose, as a run then skips the dynamic
-# loader, which is most of what a run costs. lintian takes a plain static
-# executable for a statically linked binary, and a static PIE, an ELF file
-# of type DYN as a shared library is, for a shared library that needs no
-# library.
+# lintian's overrides, each where the command's link calls for it, and no
+# file for a dynamic command: lintian takes a plain static executable for
+# a statically linked binary, and a static PIE for a shared library that
+# needs no library.
 set(overrides "")
 if(PATHJOIN_COMMAND_LINK STREQUAL "static")
   set(overrides [=[

@@ -1,12 +1,11 @@
 # musl for the command. Finds musl's headers, crt files and libc.a for the
 # target, and makes pathjoin_musl: the flags that compile and link a target
 # against them with the configured compiler, as musl's gcc wrapper does,
-# statically: a static PIE wherever the crt files allow, as the toolchain
-# makes every program a PIE whatever PATHJOIN_HARDEN says, else a plain
-# static executable. musl serves the static
-# command alone; with PATHJOIN_STATIC off the command is linked dynamically
-# with the system's C library. Sets PATHJOIN_MUSL_LINK to static-pie,
-# static or OFF.
+# statically: a static PIE wherever the crt files allow, whatever
+# PATHJOIN_HARDEN says, as the toolchain makes every program a PIE; else a
+# plain static executable. musl serves the static command alone; with
+# PATHJOIN_STATIC off the command is linked dynamically with the system's
+# C library. Sets PATHJOIN_MUSL_LINK to static-pie, static or OFF.
 set(PATHJOIN_MUSL_LINK OFF)
 if(NOT PATHJOIN_LIBC MATCHES "^(auto|musl|system)$")
   message(FATAL_ERROR "PATHJOIN_LIBC is '${PATHJOIN_LIBC}': it must be auto, musl or system")

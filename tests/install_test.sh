@@ -140,14 +140,18 @@ fi
 
 # find_package, from a C and C++ project; then as CMake before 3.23 would
 # read the package, which skips its file sets.
-for version in "" 3.22.0; do
-  dir=$work/consumer$version
-  cmake -S "$here/consumer" -B "$dir" -G "$generator" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER="$cc" \
-    -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_PREFIX_PATH="$prefix" -DREAD_AS_CMAKE_VERSION="$version" >/dev/null
-  cmake --build "$dir" --config Release >"$work/consumer.log" ||
-    { cat "$work/consumer.log"; fail "the find_package consumer did not build${version:+ as CMake $version}"; }
-  expect /usr/include "$(find "$dir" -name consumer -type f)"
-done
+cmake_consumers() {  # cmake_consumers NAME FIND_OPTION: build and run the consumer, also as CMake 3.22
+  local version dir
+  for version in "" 3.22.0; do
+    dir=$work/$1$version
+    cmake -S "$here/consumer" -B "$dir" -G "$generator" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER="$cc" \
+      -DCMAKE_CXX_COMPILER="$cxx" "$2" -DREAD_AS_CMAKE_VERSION="$version" >/dev/null
+    cmake --build "$dir" --config Release >"$work/consumer.log" ||
+      { cat "$work/consumer.log"; fail "the $1 did not build${version:+ as CMake $version}"; }
+    expect /usr/include "$(find "$dir" -name consumer -type f)"
+  done
+}
+cmake_consumers consumer -DCMAKE_PREFIX_PATH="$prefix"
 plugin=$(find "$work/consumer" -name libconsumer_plugin.so -type f)
 exported=$(nm -D --defined-only "$plugin" | awk '$2 == "T" { print $3 }')
 [ "$exported" = plugin_resolve ] || fail "a consumer's shared library on libpathjoin exports: $exported"
@@ -219,13 +223,7 @@ DESTDIR=$stage cmake --install "$work/staged" --config Release >/dev/null
 if command -v pkg-config >/dev/null; then
   pkg_consumers "$stage/usr/$triplet_libdir/pkgconfig"
 fi
-for version in "" 3.22.0; do
-  dir=$work/staged-consumer$version
-  cmake -S "$here/consumer" -B "$dir" -G "$generator" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER="$cc" \
-    -DCMAKE_CXX_COMPILER="$cxx" -Dpathjoin_DIR="$stage/usr/$triplet_libdir/cmake/pathjoin" -DREAD_AS_CMAKE_VERSION="$version" >/dev/null
-  cmake --build "$dir" --config Release >"$work/consumer.log" ||
-    { cat "$work/consumer.log"; fail "the staged find_package consumer did not build${version:+ as CMake $version}"; }
-done
+cmake_consumers staged-consumer -Dpathjoin_DIR="$stage/usr/$triplet_libdir/cmake/pathjoin"
 echo "staged under DESTDIR with LIBDIR $triplet_libdir and INCLUDEDIR headers: pkg-config and find_package found it,"
 echo "  also as CMake 3.22 reads the package"
 
