@@ -7,6 +7,14 @@ target_compile_features(pathjoin_options INTERFACE cxx_std_17)
 target_compile_options(pathjoin_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
 if(PATHJOIN_SANITIZE)
   set(sanitize_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # Their runtime is a package of its own (Debian: libclang-rt-NN-dev for
+  # clang, which only recommends it).
+  try_compile(sanitizers_link SOURCE_FROM_CONTENT sanitized.cpp "int main() { return 0; }\n"
+    COMPILE_DEFINITIONS ${sanitize_flags} LINK_OPTIONS ${sanitize_flags} NO_CACHE)
+  if(NOT sanitizers_link)
+    message(FATAL_ERROR "PATHJOIN_SANITIZE is ON, but ${CMAKE_CXX_COMPILER} cannot link a program with "
+      "-fsanitize=address,undefined: its sanitizers' runtime is missing (Debian: libclang-rt-dev for clang)")
+  endif()
   target_compile_options(pathjoin_options INTERFACE ${sanitize_flags})
   target_link_options(pathjoin_options INTERFACE ${sanitize_flags})
 endif()

@@ -1,19 +1,18 @@
 # Installation and packaging, for a build of this project of its own or a
 # parent that asks for them (PATHJOIN_INSTALL): the command and the bash
 # builtin, the manual page, the licence and the changelog, the library with
-# its header, a CMake package (pathjoin::pathjoin) and a pkg-config file;
-# then CPack's settings, which add the files that the .deb alone holds.
-# Folders get the same mode whatever the umask of whoever installs.
+# its header, a CMake package (pathjoin::pathjoin) and a pkg-config file,
+# and the shell file that loads the builtin. Folders get the same mode whatever the umask of whoever installs.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS pathjoin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-# The bash builtin goes where bash looks for loadables, whatever LIBDIR is,
-# and executable, as bash's own are: bash's search prefers an executable
+# The bash builtin goes where bash.pc puts loadables, relative to the
+# prefix (lib/bash), whatever LIBDIR is; and executable, as bash's own are: bash's search prefers an executable
 # file, and its default path ends in the current folder, so a module
 # installed 0644 (Debian's CMake installs shared objects so) would lose to
 # any executable file named pathjoin in the folder where bash runs.
 if(PATHJOIN_HAVE_BASH_BUILTIN)
-  install(TARGETS pathjoin_bash_builtin LIBRARY DESTINATION lib/bash PERMISSIONS
+  install(TARGETS pathjoin_bash_builtin LIBRARY DESTINATION ${PATHJOIN_INSTALL_BASHDIR} PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endif()
 install(FILES ${PROJECT_BINARY_DIR}/doc/pathjoin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -36,33 +35,38 @@ write_basic_package_version_file(pathjoin-config-version.cmake COMPATIBILITY Sam
 install(FILES ${PROJECT_BINARY_DIR}/pathjoin-config.cmake
   ${PROJECT_BINARY_DIR}/pathjoin-config-version.cmake DESTINATION ${package_dir})
 
-# The pkg-config file. Its prefix is found from where the file lies
-# (${pcfiledir}), so that it serves the tree wherever it is: installed,
-# staged under a DESTDIR, installed with another --prefix, or moved, in
-# every LIBDIR layout, multiarch's lib/<triplet> among them. A LIBDIR or
-# INCLUDEDIR given as an absolute path is named as it is; a LIBDIR outside
-# the prefix makes a tree that cannot move, so the prefix is then named.
-set(pc_prefix ${CMAKE_INSTALL_PREFIX})
+# The pkg-config file, as autotools and meson write one: the prefix as
+# configured, each folder under it as ${prefix}/DIR, and one given as an
+# absolute path as it is. pkg-config then knows the system's own folders
+# for what they are, and names none of them on a link line. A tree staged
+# under a DESTDIR is read with PKG_CONFIG_SYSROOT_DIR; one moved elsewhere
+# with a LIBDIR of one level, with --define-prefix.
 foreach(kind libdir includedir)
   string(TOUPPER "${kind}" name)
-  set(dir ${CMAKE_INSTALL_${name}})
-  cmake_path(IS_PREFIX CMAKE_INSTALL_PREFIX "${dir}" NORMALIZE under_prefix)
-  if(under_prefix)
-    file(RELATIVE_PATH dir ${CMAKE_INSTALL_PREFIX} ${dir})
-  endif()
-  if(IS_ABSOLUTE "${dir}")
-    set(pc_${kind} ${dir})
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${name}}")
+    set(pc_${kind} "${CMAKE_INSTALL_${name}}")
   else()
-    set(pc_${kind} "\${prefix}/${dir}")
-    if(kind STREQUAL "libdir")
-      file(RELATIVE_PATH up /${dir}/pkgconfig /)
-      string(REGEX REPLACE "/$" "" up "${up}")
-      set(pc_prefix "\${pcfiledir}/${up}")
-    endif()
+    set(pc_${kind} "\${prefix}/${CMAKE_INSTALL_${name}}")
   endif()
 endforeach()
 configure_file(cmake/pathjoin.pc.in pathjoin.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/pathjoin.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 install(FILES ${PROJECT_BINARY_DIR}/doc/resolve_path.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
 
-include(cmake/cpack.cmake)
+# The shell file that a user sources: it loads this install's builtin, or
+# defines a function in its place that runs this install's command. It
+# names them by the prefix of the install itself (cmake --install
+# --prefix), so it is written as the install runs.
+set(shell_command ${CMAKE_INSTALL_BINDIR}/pathjoin)
+if(NOT IS_ABSOLUTE "${shell_command}")
+  set(shell_command "\${CMAKE_INSTALL_PREFIX}/${shell_command}")
+endif()
+set(shell_builtin "")
+if(PATHJOIN_HAVE_BASH_BUILTIN)
+  set(shell_builtin "\${CMAKE_INSTALL_PREFIX}/${PATHJOIN_INSTALL_BASHDIR}/pathjoin")
+endif()
+install(CODE "
+  set(PATHJOIN_SHELL_COMMAND \"${shell_command}\")
+  set(PATHJOIN_SHELL_BUILTIN \"${shell_builtin}\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/src/pathjoin.bash.in\" \"${PROJECT_BINARY_DIR}/pathjoin.bash\" @ONLY)")
+install(FILES ${PROJECT_BINARY_DIR}/pathjoin.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/pathjoin)

@@ -74,7 +74,14 @@ set(modes static-pie static)
 set(musl ${PATHJOIN_MUSL_LIB_DIR})
 # musl's headers in place of the system's, then the compiler's own.
 set(compile_flags "-nostdinc -isystem ${PATHJOIN_MUSL_INCLUDE_DIR} -isystem ${compiler_include}")
-include(CheckCXXSourceCompiles)
+# The configurations that the command is built in: the one of a
+# single-configuration build (its build type, which may be none), or each
+# of a multi-configuration generator's.
+if(CMAKE_CONFIGURATION_TYPES)
+  set(configs ${CMAKE_CONFIGURATION_TYPES})
+else()
+  set(configs "${CMAKE_BUILD_TYPE}")
+endif()
 foreach(mode IN LISTS modes)
   if(why)
     break()
@@ -94,32 +101,33 @@ foreach(mode IN LISTS modes)
   endif()
   set(before -${mode} -nostdlib -nostartfiles ${musl}/${start} ${musl}/crti.o ${begin})
   set(after -Wl,--start-group ${musl}/libc.a ${libgcc} -Wl,--end-group ${end} ${musl}/crtn.o)
-
-  # The same compiler and flags must link a program that way. The result
-  # is cached under a name made of every input of that link: the compiler,
-  # the build's compile and link flags (the general ones, and those of the
-  # configuration that checks build in), musl's folders and the files
-  # named here; so a configure with other folders or flags checks again.
-  set(CMAKE_REQUIRED_FLAGS "${compile_flags}")
+  set(check_flags "${compile_flags}")
   if(mode STREQUAL "static-pie")
-    string(APPEND CMAKE_REQUIRED_FLAGS " -fPIE")
+    string(APPEND check_flags " -fPIE")
   endif()
-  set(CMAKE_REQUIRED_LINK_OPTIONS ${before})
-  set(CMAKE_REQUIRED_LIBRARIES ${after})
-  set(CMAKE_REQUIRED_QUIET ON)
-  set(check_config DEBUG)
-  if(CMAKE_TRY_COMPILE_CONFIGURATION)
-    string(TOUPPER "${CMAKE_TRY_COMPILE_CONFIGURATION}" check_config)
-  endif()
-  string(MD5 inputs "${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_VERSION} ${CMAKE_CXX_FLAGS} \
-${CMAKE_CXX_FLAGS_${check_config}} ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${check_config}} \
-${CMAKE_REQUIRED_FLAGS} ${before} ${after}")
-  string(MAKE_C_IDENTIFIER "PATHJOIN_MUSL_LINKS_${mode}_${inputs}" result)
-  check_cxx_source_compiles("#include <stdio.h>\nint main() { return puts(\"\") < 0; }" ${result})
-  unset(CMAKE_REQUIRED_FLAGS)
-  unset(CMAKE_REQUIRED_LINK_OPTIONS)
-  unset(CMAKE_REQUIRED_LIBRARIES)
-  if(${result})
+
+  # The same compiler and flags must link a program that way, as the
+  # command will be linked: with the build's general flags, and those of
+  # each configuration that the build makes (try_compile passes on the
+  # general ones and the compile flags of the configuration it builds in,
+  # but not that configuration's link flags, which are given here). No
+  # result is cached, so each configure checks again with what it has.
+  set(links ON)
+  foreach(config IN LISTS configs)
+    string(TOUPPER "${config}" config_upper)
+    separate_arguments(config_link_flags UNIX_COMMAND "${CMAKE_EXE_LINKER_FLAGS_${config_upper}}")
+    set(CMAKE_TRY_COMPILE_CONFIGURATION ${config})
+    try_compile(links_${config_upper} SOURCE_FROM_CONTENT musl_link.cpp
+      "#include <stdio.h>\nint main() { return puts(\"\") < 0; }\n"
+      CMAKE_FLAGS "-DCOMPILE_DEFINITIONS:STRING=${check_flags}"
+      LINK_OPTIONS ${before} ${config_link_flags} LINK_LIBRARIES ${after} NO_CACHE)
+    unset(CMAKE_TRY_COMPILE_CONFIGURATION)
+    if(NOT links_${config_upper})
+      set(links OFF)
+      break()
+    endif()
+  endforeach()
+  if(links)
     set(PATHJOIN_MUSL_LINK ${mode})
     break()
   endif()

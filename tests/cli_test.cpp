@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -355,16 +356,14 @@ TEST(cli, allocation_failure)
 }
 
 // Why strace cannot watch the command's system calls here, or "" when it
-// can: under a wrapper, they are the wrapper's; without strace, which CI
-// must have, the test fails.
+// can: under a wrapper, they are the wrapper's; or strace is missing. The
+// test then skips, and ctest says so.
 std::string strace_unusable()
 {
     if (getenv("PATHJOIN_TEST_WRAPPER") != nullptr)
         return "the system calls are the wrapper's";
     if (system("strace -V >/dev/null 2>&1") == 0)
         return "";
-    if (getenv("CI") != nullptr)
-        ADD_FAILURE() << "strace is missing";
     return "strace is missing (Debian: strace)";
 }
 
@@ -537,21 +536,33 @@ TEST(cli, parallel_runs_into_one_pipe)
     EXPECT_TRUE(arrived == want) << "lines were mixed";
 }
 
+// The bash builtin, and the shell file's fallback function in its place.
+// The builtin's folder is where bash finds it by name;
+// PATHJOIN_TEST_BUILTIN_DIR, when set, names another (an installed one).
 #ifdef PATHJOIN_BUILTIN_DIR
-
-// The bash builtin: the folder that holds it, where bash finds it by name;
-// PATHJOIN_TEST_BUILTIN_DIR, when set, names another (an unpacked .deb's).
+#define PATHJOIN_HAVE_BUILTIN 1
+#else
+#define PATHJOIN_HAVE_BUILTIN 0
+#define PATHJOIN_BUILTIN_DIR ""
+#endif
 std::string builtin_dir(const char *built = PATHJOIN_BUILTIN_DIR)
 {
     const char *dir = getenv("PATHJOIN_TEST_BUILTIN_DIR");
     return dir != nullptr ? dir : built;
 }
 
-// Runs script in a bash that has loaded the builtin, with args as $@, and
-// with the pathjoin command first on PATH, so that no test can take the
-// command for the builtin.
+// How a test's bash gets pathjoin: it loads the builtin by name; or it
+// sources the shell file with enable made to fail, and has the fallback.
+const std::string load_builtin = "enable -f pathjoin pathjoin || exit 99\n";
+const std::string load_fallback = "enable() { return 1; }; source '" PATHJOIN_SHELL_FILE "' && unset -f enable &&"
+                                  " [ \"$(type -t pathjoin)\" = function ] || exit 98\n";
+
+// Runs script in a bash that has pathjoin as load says, with args as $@,
+// and with the pathjoin command first on PATH, so that no test can take
+// the command for the builtin.
 run_result run_bash(const std::string &script, const std::vector<std::string> &args = {},
-                    const child_io &io = {}, const std::string &dir = builtin_dir())
+                    const child_io &io = {}, const std::string &dir = builtin_dir(),
+                    const std::string &load = load_builtin)
 {
     setenv("BASH_LOADABLES_PATH", dir.c_str(), 1);
     static const std::string path = [] {
@@ -559,40 +570,33 @@ run_result run_bash(const std::string &script, const std::vector<std::string> &a
         return exe.substr(0, exe.rfind('/')) + ":" + getenv("PATH");
     }();
     setenv("PATH", path.c_str(), 1);
-    std::vector<std::string> words = {"bash", "--norc", "--noprofile", "-c",
-                                      "enable -f pathjoin pathjoin || exit 99\n" + script, "bash"};
+    std::vector<std::string> words = {"bash", "--norc", "--noprofile", "-c", load + script, "bash"};
     words.insert(words.end(), args.begin(), args.end());
     return run_words(words, io);
 }
 
-TEST(builtin, arguments)
+// The command's table, through both forms of pathjoin as load gives it.
+void check_arguments(const std::string &load)
 {
     for (const cli_case &c : cli_cases) {
-        run_result r = run_bash("pathjoin \"$@\"", c.args);
+        run_result r = run_bash("pathjoin \"$@\"", c.args, {}, builtin_dir(), load);
         EXPECT_EQ(r.out, c.out) << shown(c.args);
         EXPECT_EQ(r.err, "") << shown(c.args);
         EXPECT_EQ(r.status, c.status) << shown(c.args);
     }
-}
-
-// The -v form over the same table: the line without its newline in the
-// variable, or the variable as it was.
-TEST(builtin, arguments_into_a_variable)
-{
+    // The -v form: the line without its newline in the variable, or the
+    // variable as it was.
     for (const cli_case &c : cli_cases) {
-        run_result r = run_bash("r=before; pathjoin -v r \"$@\"; s=$?; printf %s \"$r\"; exit $s", c.args);
+        run_result r = run_bash("r=before; pathjoin -v r \"$@\"; s=$?; printf %s \"$r\"; exit $s", c.args, {},
+                                builtin_dir(), load);
         std::string want = c.status == 0 ? std::string(c.out, strlen(c.out) - 1) : "before";
         EXPECT_EQ(r.out, want) << shown(c.args);
         EXPECT_EQ(r.err, "") << shown(c.args);
         EXPECT_EQ(r.status, c.status) << shown(c.args);
     }
-}
-
-// The -v form wants exactly four words, -v first; none of these is that,
-// "--" included, wherever it stands: each gives 255, silently, and
-// assigns nothing.
-TEST(builtin, argument_forms)
-{
+    // The -v form wants exactly four words, -v first; none of these is
+    // that, "--" included, wherever it stands: each gives 255, silently,
+    // and assigns nothing.
     const std::vector<std::string> forms[] = {
         {"-v", "r", "/usr"},
         {"-vr", "x", "/b"},
@@ -605,100 +609,129 @@ TEST(builtin, argument_forms)
         {"-v", "r", "x", "/", "--"},
     };
     for (const auto &args : forms) {
-        run_result r = run_bash("r=before; pathjoin \"$@\"; echo \"$? $r\"", args);
+        run_result r = run_bash("r=before; pathjoin \"$@\"; echo \"$? $r\"", args, {}, builtin_dir(), load);
         EXPECT_EQ(r.out, "255 before\n") << shown(args);
         EXPECT_EQ(r.err, "") << shown(args);
     }
 }
 
+TEST(fallback, arguments)
+{
+    check_arguments(load_fallback);
+}
+
+#if PATHJOIN_HAVE_BUILTIN
+TEST(builtin, arguments)
+{
+    check_arguments(load_builtin);
+}
+#endif
+
 // Every kind of NAME that printf -v takes, and every one that bash could
 // not assign: refused before anything changes, with bash's reason on
 // stderr (none for noassign, as bash gives none), and the rest of the
 // line still runs. Each script is one line; err is what follows
-// "pathjoin: " in bash's message.
-TEST(builtin, names)
+// "pathjoin: " in bash's message. The fallback function gives the same.
+struct name_case {
+    const char *script, *out, *err;
+};
+const name_case name_cases[] = {
+    {"pathjoin -v r x /usr; echo \"$? $r\"", "0 /usr/x", ""},
+    {"a=(p q r); pathjoin -v 'a[1]' x /; echo \"$? ${a[*]}\"", "0 p /x r", ""},
+    {"declare -A h; pathjoin -v 'h[k y]' x /; echo \"$? ${h[k y]}\"", "0 /x", ""},
+    {"declare -n ref=target; pathjoin -v ref x /; echo \"$? $target\"", "0 /x", ""},
+    {"a=(p q r); declare -n ref='a[1]'; pathjoin -v ref x /; echo \"$? ${a[*]}\"", "0 p /x r", ""},
+    {"declare -n r1=r2 r2=target; pathjoin -v r1 x /; echo \"$? $target\"", "0 /x", ""},
+    {"f() { local l=in; pathjoin -v l x /; echo \"$? $l\"; }; l=out; f; echo \"$l\"", "0 /x\nout", ""},
+    {"pathjoin -v PWD .. /usr/lib; echo \"$? $PWD\"", "0 /usr", ""},
+    // Every byte of the line, a newline at the end of its last name too.
+    {"pathjoin -v r $'x\\n\\n' /; echo \"$? ${#r}\"", "0 4", ""},
+    // @ and * are keys of an associative array, as printf -v takes them.
+    {"declare -A h=([k]=v); pathjoin -v 'h[@]' x /; pathjoin -v 'h[*]' y /; echo \"$? ${h[k]} ${h[\"@\"]} ${h[\"*\"]}\"",
+     "0 v /x /y", ""},
+    {"declare -A h; pathjoin -v 'h[@]' x /; pathjoin -v 'h[@k]' y /; echo \"$? ${h[\"@\"]} ${h[@k]}\"",
+     "0 /x /y", ""},
+    // Not a variable's name: 255.
+    {"pathjoin -v 1x x /; echo $?", "255", "pathjoin: `1x': not a valid identifier"},
+    {"pathjoin -v '' x /; echo $?", "255", "pathjoin: `': not a valid identifier"},
+    {"pathjoin -v 'a b' x /; echo $?", "255", "pathjoin: `a b': not a valid identifier"},
+    {"pathjoin -v 'a[' x /; echo $?", "255", "pathjoin: `a[': not a valid identifier"},
+    {"a=(p); pathjoin -v 'a[@]' x /; echo \"$? ${a[*]}\"", "255 p", "pathjoin: `a[@]': not a valid identifier"},
+    {"pathjoin -v 'u[*]' x /; echo \"$? ${u-unset}\"", "255 unset", "pathjoin: `u[*]': not a valid identifier"},
+    {"s=1; pathjoin -v 's[@]' x /; echo \"$? $s\"", "255 1", "pathjoin: `s[@]': not a valid identifier"},
+    // Readonly, directly, through namerefs, as an array and its element.
+    {"readonly ro=kept; pathjoin -v ro x /; echo \"$? $ro\"", "1 kept", "pathjoin: ro: readonly variable"},
+    {"readonly ro=kept; declare -n ref=ro; pathjoin -v ref x /; echo \"$? $ro\"", "1 kept",
+     "pathjoin: ro: readonly variable"},
+    {"readonly ro=kept; declare -n r1=r2 r2=ro; pathjoin -v r1 x /; echo \"$? $ro\"", "1 kept",
+     "pathjoin: ro: readonly variable"},
+    {"readonly -a ra=(kept); pathjoin -v 'ra[0]' x /; echo \"$? ${ra[0]}\"", "1 kept",
+     "pathjoin: ra: readonly variable"},
+    {"readonly -a ra=(kept); declare -n ref='ra[0]'; pathjoin -v ref x /; echo \"$? ${ra[0]}\"", "1 kept",
+     "pathjoin: ra: readonly variable"},
+    // Readonly comes before every other reason: an integer, noassign.
+    {"declare -ri n=7; pathjoin -v n x /; echo \"$? $n\"", "1 7", "pathjoin: n: readonly variable"},
+    {"readonly GROUPS; g=${GROUPS[0]}; pathjoin -v GROUPS x /; echo \"$? $((GROUPS[0] == g))\"", "1 1",
+     "pathjoin: GROUPS: readonly variable"},
+    {"declare -rA rh; pathjoin -v 'rh[@]' x /; echo $?", "1", "pathjoin: rh: readonly variable"},
+    // Declared without a value: refused as with one.
+    {"declare -i n; pathjoin -v n x /; echo \"$? ${n-unset}\"", "1 unset",
+     "pathjoin: n: integer variable: a path is no number"},
+    {"readonly t; pathjoin -v t x /; echo \"$? ${t-unset}\"", "1 unset", "pathjoin: t: readonly variable"},
+    {"f() { local -i n; pathjoin -v n x /; echo \"$? ${n-unset}\"; }; f", "1 unset",
+     "pathjoin: n: integer variable: a path is no number"},
+    {"declare -ri n; pathjoin -v n x /; echo \"$? ${n-unset}\"", "1 unset", "pathjoin: n: readonly variable"},
+    // An integer, whose value bash would evaluate as arithmetic: the
+    // path is no number, and bash would abandon the line.
+    {"declare -i n=7; pathjoin -v n x /; echo \"$? $n\"", "1 7", "pathjoin: n: integer variable: a path is no number"},
+    {"declare -i n=7; declare -n r1=r2 r2=n; pathjoin -v r1 x /; echo \"$? $n\"", "1 7",
+     "pathjoin: n: integer variable: a path is no number"},
+    {"declare -ai ns=(7); pathjoin -v 'ns[0]' x /; echo \"$? ${ns[0]}\"", "1 7",
+     "pathjoin: ns: integer variable: a path is no number"},
+    {"declare -ai ns=(7); declare -n ref='ns[0]'; pathjoin -v ref x /; echo \"$? ${ns[0]}\"", "1 7",
+     "pathjoin: ns: integer variable: a path is no number"},
+    // noassign, which bash refuses in silence.
+    {"g=${GROUPS[0]}; pathjoin -v GROUPS x /; echo \"$? $((GROUPS[0] == g))\"", "1 1", ""},
+    {"g=${GROUPS[0]}; pathjoin -v 'GROUPS[0]' x /; echo \"$? $((GROUPS[0] == g))\"", "1 1", ""},
+    {"g=${GROUPS[0]}; declare -n ref=GROUPS; pathjoin -v ref x /; echo \"$? $((GROUPS[0] == g))\"", "1 1",
+     ""},
+    // Namerefs that lead to no one variable.
+    {"declare -n dangling; pathjoin -v dangling x /; echo $?", "1", "pathjoin: dangling: a name reference to no variable"},
+    {"declare -n c1=c2 c2=c1; pathjoin -v c1 x /; echo $?", "1", "pathjoin: c1: circular name reference"},
+    {"a=(p); declare -n ref='a[@]'; pathjoin -v ref x /; echo \"$? ${a[*]}\"", "1 p",
+     "pathjoin: `a[@]': not a valid identifier"},
+    // An element out of the array's reach: bash's own refusal, as it
+    // assigns, and the array as it was.
+    {"a=(p q); pathjoin -v 'a[-9]' x /; echo \"$? ${a[*]}\"", "1 p q", "a[-9]: bad array subscript"},
+    // A BASE that is not absolute is the command's refusal: silent.
+    {"pathjoin -v r x relative; echo \"$? ${r-unset}\"", "255 unset", ""},
+};
+
+void check_names(const std::string &load, bool fallback)
 {
-    const struct {
-        const char *script, *out, *err;
-    } cases[] = {
-        {"pathjoin -v r x /usr; echo \"$? $r\"", "0 /usr/x", ""},
-        {"a=(p q r); pathjoin -v 'a[1]' x /; echo \"$? ${a[*]}\"", "0 p /x r", ""},
-        {"declare -A h; pathjoin -v 'h[k y]' x /; echo \"$? ${h[k y]}\"", "0 /x", ""},
-        {"declare -n ref=target; pathjoin -v ref x /; echo \"$? $target\"", "0 /x", ""},
-        {"a=(p q r); declare -n ref='a[1]'; pathjoin -v ref x /; echo \"$? ${a[*]}\"", "0 p /x r", ""},
-        {"declare -n r1=r2 r2=target; pathjoin -v r1 x /; echo \"$? $target\"", "0 /x", ""},
-        {"f() { local l=in; pathjoin -v l x /; echo \"$? $l\"; }; l=out; f; echo \"$l\"", "0 /x\nout", ""},
-        {"pathjoin -v PWD .. /usr/lib; echo \"$? $PWD\"", "0 /usr", ""},
-        // @ and * are keys of an associative array, as printf -v takes them.
-        {"declare -A h=([k]=v); pathjoin -v 'h[@]' x /; pathjoin -v 'h[*]' y /; echo \"$? ${h[k]} ${h[\"@\"]} ${h[\"*\"]}\"",
-         "0 v /x /y", ""},
-        {"declare -A h; pathjoin -v 'h[@]' x /; pathjoin -v 'h[@k]' y /; echo \"$? ${h[\"@\"]} ${h[@k]}\"",
-         "0 /x /y", ""},
-        // Not a variable's name: 255.
-        {"pathjoin -v 1x x /; echo $?", "255", "pathjoin: `1x': not a valid identifier"},
-        {"pathjoin -v '' x /; echo $?", "255", "pathjoin: `': not a valid identifier"},
-        {"pathjoin -v 'a b' x /; echo $?", "255", "pathjoin: `a b': not a valid identifier"},
-        {"pathjoin -v 'a[' x /; echo $?", "255", "pathjoin: `a[': not a valid identifier"},
-        {"a=(p); pathjoin -v 'a[@]' x /; echo \"$? ${a[*]}\"", "255 p", "pathjoin: `a[@]': not a valid identifier"},
-        {"pathjoin -v 'u[*]' x /; echo \"$? ${u-unset}\"", "255 unset", "pathjoin: `u[*]': not a valid identifier"},
-        // Readonly, directly, through namerefs, as an array and its element.
-        {"readonly ro=kept; pathjoin -v ro x /; echo \"$? $ro\"", "1 kept", "pathjoin: ro: readonly variable"},
-        {"readonly ro=kept; declare -n ref=ro; pathjoin -v ref x /; echo \"$? $ro\"", "1 kept",
-         "pathjoin: ro: readonly variable"},
-        {"readonly ro=kept; declare -n r1=r2 r2=ro; pathjoin -v r1 x /; echo \"$? $ro\"", "1 kept",
-         "pathjoin: ro: readonly variable"},
-        {"readonly -a ra=(kept); pathjoin -v 'ra[0]' x /; echo \"$? ${ra[0]}\"", "1 kept",
-         "pathjoin: ra: readonly variable"},
-        {"readonly -a ra=(kept); declare -n ref='ra[0]'; pathjoin -v ref x /; echo \"$? ${ra[0]}\"", "1 kept",
-         "pathjoin: ra: readonly variable"},
-        // Readonly comes before every other reason: an integer, noassign.
-        {"declare -ri n=7; pathjoin -v n x /; echo \"$? $n\"", "1 7", "pathjoin: n: readonly variable"},
-        {"readonly GROUPS; g=${GROUPS[0]}; pathjoin -v GROUPS x /; echo \"$? $((GROUPS[0] == g))\"", "1 1",
-         "pathjoin: GROUPS: readonly variable"},
-        {"declare -rA rh; pathjoin -v 'rh[@]' x /; echo $?", "1", "pathjoin: rh: readonly variable"},
-        // Declared without a value: refused as with one.
-        {"declare -i n; pathjoin -v n x /; echo \"$? ${n-unset}\"", "1 unset",
-         "pathjoin: n: integer variable: a path is no number"},
-        {"readonly t; pathjoin -v t x /; echo \"$? ${t-unset}\"", "1 unset", "pathjoin: t: readonly variable"},
-        {"f() { local -i n; pathjoin -v n x /; echo \"$? ${n-unset}\"; }; f", "1 unset",
-         "pathjoin: n: integer variable: a path is no number"},
-        {"declare -ri n; pathjoin -v n x /; echo \"$? ${n-unset}\"", "1 unset", "pathjoin: n: readonly variable"},
-        // An integer, whose value bash would evaluate as arithmetic: the
-        // path is no number, and bash would abandon the line.
-        {"declare -i n=7; pathjoin -v n x /; echo \"$? $n\"", "1 7", "pathjoin: n: integer variable: a path is no number"},
-        {"declare -i n=7; declare -n r1=r2 r2=n; pathjoin -v r1 x /; echo \"$? $n\"", "1 7",
-         "pathjoin: n: integer variable: a path is no number"},
-        {"declare -ai ns=(7); pathjoin -v 'ns[0]' x /; echo \"$? ${ns[0]}\"", "1 7",
-         "pathjoin: ns: integer variable: a path is no number"},
-        {"declare -ai ns=(7); declare -n ref='ns[0]'; pathjoin -v ref x /; echo \"$? ${ns[0]}\"", "1 7",
-         "pathjoin: ns: integer variable: a path is no number"},
-        // noassign, which bash refuses in silence.
-        {"g=${GROUPS[0]}; pathjoin -v GROUPS x /; echo \"$? $((GROUPS[0] == g))\"", "1 1", ""},
-        {"g=${GROUPS[0]}; pathjoin -v 'GROUPS[0]' x /; echo \"$? $((GROUPS[0] == g))\"", "1 1", ""},
-        {"g=${GROUPS[0]}; declare -n ref=GROUPS; pathjoin -v ref x /; echo \"$? $((GROUPS[0] == g))\"", "1 1",
-         ""},
-        // Namerefs that lead to no one variable.
-        {"declare -n dangling; pathjoin -v dangling x /; echo $?", "1", "pathjoin: dangling: a name reference to no variable"},
-        {"declare -n c1=c2 c2=c1; pathjoin -v c1 x /; echo $?", "1", "pathjoin: c1: circular name reference"},
-        {"a=(p); declare -n ref='a[@]'; pathjoin -v ref x /; echo \"$? ${a[*]}\"", "1 p",
-         "pathjoin: `a[@]': not a valid identifier"},
-        // An element out of the array's reach: bash's own refusal, as it
-        // assigns, and the array as it was.
-        {"a=(p q); pathjoin -v 'a[-9]' x /; echo \"$? ${a[*]}\"", "1 p q", "a[-9]: bad array subscript"},
-        // A BASE that is not absolute is the command's refusal: silent.
-        {"pathjoin -v r x relative; echo \"$? ${r-unset}\"", "255 unset", ""},
-    };
-    for (const auto &c : cases) {
-        run_result r = run_bash(std::string(c.script) + "; echo next");
+    for (const name_case &c : name_cases) {
+        run_result r = run_bash(std::string(c.script) + "; echo next", {}, {}, builtin_dir(), load);
         EXPECT_EQ(r.out, std::string(c.out) + "\nnext\n") << c.script;
         // bash names where the line came from: "bash", or "environment"
-        // inside a function.
+        // inside a function; for bash's own refusal as the fallback
+        // assigns, the shell file's line, not the caller's.
         std::string err = r.err;
-        if (size_t at = err.find(": line 2: "); at != std::string::npos && err.find('\n') > at)
-            err.erase(0, at + strlen(": line 2: "));
+        static const std::regex where(fallback ? "^[^\n]*?: line [0-9]+: " : "^[^\n]*?: line 2: ");
+        err = std::regex_replace(err, where, "", std::regex_constants::format_first_only);
         EXPECT_EQ(err, *c.err != '\0' ? std::string(c.err) + "\n" : "") << c.script;
         EXPECT_EQ(r.status, 0) << c.script;
     }
+}
+
+TEST(fallback, names)
+{
+    check_names(load_fallback, true);
+}
+
+#if PATHJOIN_HAVE_BUILTIN
+TEST(builtin, names)
+{
+    check_names(load_builtin, false);
 }
 
 // A subscript that is no good arithmetic expression is bash's to report as

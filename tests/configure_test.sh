@@ -18,12 +18,17 @@
 #   - a musl of its own under <prefix>/musl is found, headers and libraries;
 #   - with PATHJOIN_HARDEN off the command is still a static PIE, on musl
 #     and on glibc: a packager's flags do not lose it;
-#   - a sanitized build links the command dynamically, and it runs;
-#   - PATHJOIN_BASH_BUILTIN=ON without bash's headers stops configure;
-#   - cpack makes no .deb from a build for another prefix than /usr, a
-#     shared one or a cross one, and says what to do;
-#   - a changed release date in CHANGELOG.md reaches the manual page and
-#     the Debian changelog at the next build.
+#   - the musl check links as the command will, with the flags of the
+#     build's configuration (CMAKE_EXE_LINKER_FLAGS_DEBUG);
+#   - a sanitized build links the command dynamically, and it runs; or,
+#     where the compiler cannot link its sanitizers, configure says so;
+#   - the last -O of the flags decides whether the build optimizes and has
+#     FORTIFY, and build type None adds no flags of its own to a
+#     packager's;
+#   - configure names the tools that are missing, and no other;
+#   - PATHJOIN_BASH_BUILTIN=ON without bash.pc stops configure;
+#   - a changed release date in CHANGELOG.md reaches the manual pages, and
+#     any edit of it the compressed changelog, at the next build.
 # The musl cases run where the first configure found musl.
 # Usage: configure_test.sh SOURCE_DIR GENERATOR
 set -euo pipefail
@@ -104,6 +109,11 @@ if [ "$musl" = ON ]; then
   expect_command "DYN static glibc" "a linker flag that musl cannot meet"
   configure -DCMAKE_EXE_LINKER_FLAGS=
   expect_command "DYN static musl" "that flag gone again"
+  # ... and its configuration's own, which the check must give its link.
+  configure -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXE_LINKER_FLAGS_DEBUG=-Wl,--require-defined=gnu_get_libc_version
+  says "could not link a program with musl"
+  expect_command "DYN static glibc" "a Debug linker flag that musl cannot meet, in a Debug build"
+  configure -DCMAKE_BUILD_TYPE=Release -UCMAKE_EXE_LINKER_FLAGS_DEBUG
 
   configure -DPATHJOIN_LIBC=musl -DPATHJOIN_STATIC=OFF >/dev/null && fail "PATHJOIN_LIBC=musl took PATHJOIN_STATIC=OFF"
   says "musl serves the static command alone"
@@ -150,49 +160,65 @@ says "the command is linked with the system C library: musl serves the static, u
 expect_command "DYN dynamic glibc" "PATHJOIN_STATIC=OFF"
 
 # The sanitizers need the dynamic loader: a static command is not to be.
-configure -DPATHJOIN_STATIC=ON -DPATHJOIN_SANITIZE=ON
-expect_command "DYN dynamic glibc" "PATHJOIN_SANITIZE=ON"
+# Where the compiler cannot link them (Debian's clang without its runtime,
+# libclang-rt-NN-dev), configure says so and stops.
+if configure -DPATHJOIN_STATIC=ON -DPATHJOIN_SANITIZE=ON; then
+  expect_command "DYN dynamic glibc" "PATHJOIN_SANITIZE=ON"
+else
+  says "PATHJOIN_SANITIZE is ON, but"
+  says "cannot link a program with -fsanitize=address,undefined"
+  echo "PATHJOIN_SANITIZE=ON: configure says that the compiler cannot link its sanitizers"
+fi
 configure -DPATHJOIN_SANITIZE=OFF
 
-# The builtin asked for where bash's headers are not.
-mkdir "$work/no-bash"
-configure -DPATHJOIN_BASH_BUILTIN=ON -DPATHJOIN_BASH_INCLUDE_DIR="$work/no-bash" >/dev/null &&
-  fail "PATHJOIN_BASH_BUILTIN=ON configured without bash's headers"
-says "PATHJOIN_BASH_BUILTIN is ON, but bash's loadable headers were not found"
-echo "PATHJOIN_BASH_BUILTIN=ON without bash's headers: configure stops"
-
-# cpack makes no .deb from a build that cannot make a right one, and says
-# what to do: one for another prefix than /usr, one with the library
-# shared, one cross-compiled (where a cross compiler is at hand).
-refuses_deb() {  # refuses_deb WHY CONFIGURE_ARGS...: cpack -G DEB stops, saying WHY
-  local why=$1 dir=$work/deb-refused
-  shift
-  rm -rf "$dir"
-  cmake -S "$source" -B "$dir" -G "$generator" -DPATHJOIN_TESTS=OFF -DPATHJOIN_BASH_BUILTIN=OFF "$@" >"$work/log" 2>&1 ||
-    { cat "$work/log"; fail "$*: did not configure"; }
-  (cd "$dir" && cpack -G DEB) >"$work/log" 2>&1 && fail "$*: cpack made a .deb"
-  says "$why"
-  echo "cpack -G DEB refuses $*"
+# The flags on the resolver's compile line: the last -O decides whether
+# FORTIFY is there, and build type None adds nothing to a packager's -O2.
+compile_line() {  # compile_line: the flags that compile resolve_path.cpp into the library's objects
+  cmake -S "$source" -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  sed -n '/pathjoin_resolver.dir.*resolve_path.cpp/{s/.*"command": "//p;q}' "$build/compile_commands.json"
 }
-refuses_deb "configured for /usr/local, and the .deb installs under /usr" -DCMAKE_INSTALL_PREFIX=/usr/local
-refuses_deb "makes the library shared" -DCMAKE_INSTALL_PREFIX=/usr -DBUILD_SHARED_LIBS=ON
-if command -v aarch64-linux-gnu-g++ >/dev/null; then
-  refuses_deb "this build is cross-compiled" -DCMAKE_INSTALL_PREFIX=/usr \
-    -DCMAKE_TOOLCHAIN_FILE="$source/cmake/toolchains/aarch64-linux-gnu.cmake"
-fi
+configure -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O0 -O2"
+line=$(compile_line)
+[[ $line == *-D_FORTIFY_SOURCE=* ]] || fail "build type None with '-O0 -O2' has no FORTIFY: $line"
+[[ $line != *-O3* && $line != *-DNDEBUG* ]] || fail "build type None added flags of its own: $line"
+configure -DCMAKE_CXX_FLAGS="-O2 -O0"
+[[ $(compile_line) != *-D_FORTIFY_SOURCE=* ]] || fail "build type None with '-O2 -O0' has FORTIFY"
+configure -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=
+echo "build type None: FORTIFY with '-O0 -O2', none with '-O2 -O0', and no flags added"
 
-# The release date, changed in a copy of the sources: the manual page and
-# the Debian changelog follow at the next build, with no configure by hand.
+# Each tool that a test wants is named as missing where it is missing,
+# and only there.
+for program in strace pkg-config hardening-check groff; do
+  if command -v "$program" >/dev/null; then
+    ! grep -qF "pathjoin: $program is missing" "$work/log" || fail "configure says $program is missing, which is on PATH"
+  else
+    says "pathjoin: $program is missing"
+  fi
+done
+echo "configure names each missing tool, and no other"
+
+# The builtin asked for where pkg-config finds no bash.pc, in a build
+# folder of its own (pkg-config's findings are kept in the cache).
+PKG_CONFIG_LIBDIR=$work/no-bash cmake -S "$source" -B "$work/no-bash-build" -G "$generator" -DPATHJOIN_TESTS=OFF \
+  -DPATHJOIN_BASH_BUILTIN=ON >"$work/log" 2>&1 && fail "PATHJOIN_BASH_BUILTIN=ON configured without bash.pc"
+says "PATHJOIN_BASH_BUILTIN is ON, but bash's bash.pc was not found"
+echo "PATHJOIN_BASH_BUILTIN=ON without bash.pc: configure stops"
+
+# The release date, changed in a copy of the sources: the manual pages
+# follow at the next build, with no configure by hand; and an edit of
+# CHANGELOG.md under the same date reaches the compressed changelog.
 copy=$work/source
 mkdir "$copy"
-cp -r "$source"/{CMakeLists.txt,CHANGELOG.md,LICENSE,cmake,doc,include,src} "$copy"
+cp -r "$source"/{CMakeLists.txt,CHANGELOG.md,LICENSE,cmake,debian,doc,include,src} "$copy"
 cmake -S "$copy" -B "$work/dated" -G "$generator" -DPATHJOIN_TESTS=OFF -DPATHJOIN_BASH_BUILTIN=OFF >"$work/log" 2>&1 ||
   { cat "$work/log"; fail "the copy did not configure"; }
 cmake --build "$work/dated" --target pathjoin_doc >"$work/log" 2>&1 || { cat "$work/log"; fail "no documents built"; }
 sed -i -E '0,/^## [0-9.]+ \(/s/^(## [0-9.]+) \([0-9-]+\)$/\1 (2031-02-03)/' "$copy/CHANGELOG.md"
 cmake --build "$work/dated" --target pathjoin_doc >"$work/log" 2>&1 || { cat "$work/log"; fail "no documents rebuilt"; }
 grep -qF 2031 "$work/dated/doc/pathjoin.1" || fail "the manual page kept the old date"
-grep -qF '03 Feb 2031' "$work/dated/doc/changelog.Debian" || fail "the Debian changelog kept the old date"
-[ "$(gzip -dc "$work/dated/doc/changelog.Debian.gz")" = "$(cat "$work/dated/doc/changelog.Debian")" ] ||
-  fail "changelog.Debian.gz is not the new changelog.Debian"
-echo "a new release date reached the manual page and the Debian changelog"
+grep -qF 2031 "$work/dated/doc/resolve_path.3" || fail "resolve_path(3) kept the old date"
+echo "- an edit under the same date" >>"$copy/CHANGELOG.md"
+cmake --build "$work/dated" --target pathjoin_doc >"$work/log" 2>&1 || { cat "$work/log"; fail "no documents rebuilt"; }
+[ "$(gzip -dc "$work/dated/doc/changelog.gz")" = "$(cat "$copy/CHANGELOG.md")" ] ||
+  fail "changelog.gz is not the edited CHANGELOG.md"
+echo "a new release date reached the manual pages, and an edit of CHANGELOG.md the compressed changelog"

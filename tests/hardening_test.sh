@@ -4,18 +4,8 @@
 # has them. For each: its ELF type and interpreter (a static PIE is DYN
 # without INTERP), a stack that cannot run code, RELRO, BIND_NOW and a
 # build-id; a stack canary in the command's main and in the builtin's own
-# function (the build's files keep their symbols); and devscripts'
-# hardening-check, with only the checks
-# switched off that cannot apply:
-#   --nocfprotection   the toolchain's own start files and C library carry
-#                      no x86 CET marking, so the linker can mark no file;
-#   --nostackprotector for the static command, which has no dynamic symbols
-#                      in which hardening-check could see the canary (the
-#                      check of main above sees it);
-#   --nofortify        in a build without the optimizer, which FORTIFY needs:
-#                      one whose build type does not optimize and whose
-#                      general flags do not either (a packager's build type
-#                      None with -O2 does, and must have FORTIFY).
+# function (the build's files keep their symbols). (hardening_check.sh
+# runs devscripts' hardening-check on them.)
 # Where the build optimizes and FORTIFY is at level 3, each file that the
 # dynamic loader links (the builtin, the shared library, a dynamic
 # command) calls __memcpy_chk for the resolver's copy into its heap block,
@@ -37,20 +27,6 @@ fortified() {  # fortified FILE: FORTIFY guards its copy, where the build has le
   [ "$optimized" = ON ] && [ "$fortify_level" = 3 ] || return 0
   [[ $(nm -D --undefined-only "$1") == *__memcpy_chk* ]] || fail "$1 calls no __memcpy_chk: no FORTIFY"
   echo "$1: FORTIFY, level 3"
-}
-hardening_check() {  # hardening_check FILE [SWITCH...]
-  local switches=(--nocfprotection "${@:2}")
-  [ $optimized = ON ] || switches+=(--nofortify)
-  if command -v hardening-check >/dev/null; then
-    hardening-check "${switches[@]}" "$1" >/dev/null || {
-      hardening-check "${switches[@]}" "$1"
-      fail "hardening-check ${switches[*]} fails $1"
-    }
-  elif [ -n "${CI:-}" ]; then
-    fail "hardening-check is missing"
-  else
-    echo "hardening test: hardening-check is missing (Debian: devscripts), so $1 is read without it"
-  fi
 }
 
 # check_elf FILE TYPE INTERP: the file has ELF type TYPE, an interpreter
@@ -80,12 +56,7 @@ static) check_elf "$command" EXEC no ;;
 esac
 [[ $(objdump -d --disassemble=main "$command") == *__stack_chk_fail* ]] || fail "$command has no canary in main"
 echo "$command: a stack canary in main"
-if [ "$command_link" = dynamic ]; then
-  fortified "$command"
-  hardening_check "$command"
-else
-  hardening_check "$command" --nostackprotector
-fi
+[ "$command_link" != dynamic ] || fortified "$command"
 
 # The builtin's canary, in its own function: hardening-check would pass on
 # the resolver's alone.
@@ -97,11 +68,8 @@ if [ "$builtin" != - ]; then
     fail "$builtin has no canary in its builtin's function"
   echo "$builtin: a stack canary in the builtin's function"
   fortified "$builtin"
-  hardening_check "$builtin"
 fi
 if [ "$library" != - ]; then
   check_elf "$library" DYN no
   fortified "$library"
-  hardening_check "$library"
 fi
-echo "hardening-check passes on each"

@@ -3,31 +3,29 @@
 # build was configured:
 #   - every file in its place; the command runs, is static or dynamic, on
 #     musl or glibc, keeps its symbols, and loses them to --strip;
-#   - each file written once, no Debian-only file, nothing group-writable
-#     under umask 002;
-#   - the installed builtin passes the builtin's tests; the README's guarded
-#     load, with its fallback to the command, serves both forms with the
-#     builtin and without;
+#   - each file written once, nothing group-writable under umask 002;
+#   - the installed builtin passes the builtin's tests; the installed shell
+#     file loads it, or defines its fallback function where it cannot, and
+#     both serve both forms;
 #   - a C and C++ project builds against the library through find_package,
 #     also as CMake before 3.23 reads the package: its C program links as
 #     C, its own shared library exports nothing of ours; a shared library
 #     has its SONAME, its links and one export;
-#   - pkg-config: a C99 and a C++17 consumer, in the tree installed under
-#     another prefix and once moved; the file that each prefix, LIBDIR and
-#     INCLUDEDIR give;
 #   - a packager's layout staged under a DESTDIR (/usr, a multiarch LIBDIR,
-#     an INCLUDEDIR of another name), found by pkg-config and find_package;
+#     an INCLUDEDIR of another name), found by find_package;
 #   - find_package serves a request of the same major version alone;
 #   - the README's uninstall recipe removes what the install wrote and no
-#     folder, in a prefix with a space in its name.
+#     folder, in a prefix with a space in its name, and in one that is a
+#     folder named pathjoin.
+# (pkg_config_test.sh tests the pkg-config file.)
 # It installs by component, so that the build's install_manifest.txt, the
 # record of a user's own install, stays as it was.
-# Usage: install_test.sh BUILD_DIR GENERATOR CONFIG STATIC MUSL_LINK BUILTIN CLI_TEST
+# Usage: install_test.sh BUILD_DIR GENERATOR CONFIG STATIC MUSL_LINK BUILTIN BASHDIR CLI_TEST
 #   STATIC is ON or OFF; MUSL_LINK is how the command links musl, or OFF;
-#   BUILTIN is whether the bash builtin is built, ON or OFF; CLI_TEST is
-#   the end-to-end tests' program.
+#   BUILTIN is whether the bash builtin is built, ON or OFF, and BASHDIR
+#   its folder under the prefix; CLI_TEST is the end-to-end tests' program.
 set -euo pipefail
-build=$1 generator=$2 config=$3 static=$4 musl=$5 builtin=$6 cli_test=$7
+build=$1 generator=$2 config=$3 static=$4 musl=$5 builtin=$6 bashdir=$7 cli_test=$8
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -53,7 +51,7 @@ install_to "$prefix"
 pc=$(find "$prefix" -name pathjoin.pc)
 libdir=$(dirname "$(dirname "$pc")")
 for f in bin/pathjoin share/man/man1/pathjoin.1.gz share/man/man3/resolve_path.3.gz include/pathjoin/resolve_path.h \
-    share/doc/pathjoin/copyright share/doc/pathjoin/changelog.gz; do
+    share/doc/pathjoin/copyright share/doc/pathjoin/changelog.gz share/pathjoin/pathjoin.bash; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 for f in cmake/pathjoin/pathjoin-config.cmake pkgconfig/pathjoin.pc; do
@@ -61,8 +59,6 @@ for f in cmake/pathjoin/pathjoin-config.cmake pkgconfig/pathjoin.pc; do
 done
 [ "$(find "$prefix/include" -type f)" = "$prefix/include/pathjoin/resolve_path.h" ] ||
   fail "more than the one header is installed"
-[ ! -e "$prefix/share/lintian" ] && [ ! -e "$prefix/share/doc/pathjoin/changelog.Debian.gz" ] ||
-  fail "a plain install carries the .deb's own files"
 writable=$(find "$prefix" -perm -g+w ! -type l)
 [ -z "$writable" ] || fail "under umask 002, group-writable: $writable"
 
@@ -86,39 +82,43 @@ has_symbols "$work/stripped/bin/pathjoin" && fail "--strip left bin/pathjoin's s
 expect /usr/x "$work/stripped/bin/pathjoin" ../x /usr/lib
 echo "bin/pathjoin: static $static, musl $musl; symbols kept, and gone with --strip"
 
-# The bash builtin, where bash looks for it, whatever LIBDIR is.
+# The bash builtin, where bash.pc puts loadables, whatever LIBDIR is.
 if [ "$builtin" = ON ]; then
-  expect /usr/x env BASH_LOADABLES_PATH="$prefix/lib/bash" bash --norc --noprofile -c \
-    'enable -f pathjoin pathjoin && pathjoin -v r ../x /usr/lib && [ "$(type -t pathjoin)" = builtin ] && echo "$r"'
-  has_symbols "$work/stripped/lib/bash/pathjoin" && fail "--strip left lib/bash/pathjoin's symbols"
-  exported=$(nm -D --defined-only "$prefix/lib/bash/pathjoin" | awk '{ print $3 }' | sort | tr '\n' ' ')
-  [ "$exported" = "pathjoin_builtin_load pathjoin_struct " ] || fail "lib/bash/pathjoin exports: $exported"
-  PATHJOIN_TEST_BUILTIN_DIR=$prefix/lib/bash "$cli_test" --gtest_filter='builtin.*:-*allocation*' \
+  loadable=$prefix/$bashdir/pathjoin
+  expect /usr/x bash --norc --noprofile -c \
+    'enable -f "$1" pathjoin && pathjoin -v r ../x /usr/lib && [ "$(type -t pathjoin)" = builtin ] && echo "$r"' \
+    bash "$loadable"
+  has_symbols "$work/stripped/$bashdir/pathjoin" && fail "--strip left $bashdir/pathjoin's symbols"
+  exported=$(nm -D --defined-only "$loadable" | awk '{ print $3 }' | sort | tr '\n' ' ')
+  [ "$exported" = "pathjoin_builtin_load pathjoin_struct " ] || fail "$bashdir/pathjoin exports: $exported"
+  PATHJOIN_TEST_BUILTIN_DIR=$prefix/$bashdir "$cli_test" --gtest_filter='builtin.*:-*allocation*:*fallback*' \
     --gtest_brief=1 >"$work/builtin" 2>&1 || { cat "$work/builtin"; fail "the installed builtin fails its tests"; }
-  echo "lib/bash/pathjoin: enable -f pathjoin pathjoin loads it from there and it passes the builtin's tests;"
+  echo "$bashdir/pathjoin: enable -f loads it from there and it passes the builtin's tests;"
   echo "  it exports its struct and load hook alone"
 else
   [ ! -e "$prefix/lib/bash" ] || fail "lib/bash is installed, but the builtin is not built"
 fi
 
-# The README's guarded load, with its fallback to the command: both forms
-# work where bash finds no builtin, and, where the build has one, where it
-# finds ours.
-guarded=$(sed -n '/^if ! enable -f pathjoin pathjoin 2>\/dev\/null; then$/,/^fi$/p' "$here/../README.md")
-[ -n "$guarded" ] || fail "the README has no guarded load"
-mkdir "$work/no-loadables"
-folders=("$work/no-loadables")
-[ "$builtin" = OFF ] || folders+=("$prefix/lib/bash")
-for folder in "${folders[@]}"; do
-  got=$(PATH=$prefix/bin:$PATH BASH_LOADABLES_PATH=$folder bash --norc --noprofile -c \
-    "$guarded"$'\npathjoin -v d ../include /usr/lib && echo "$d $(type -t pathjoin)" && pathjoin a /b' 2>&1) ||
-    fail "the README's guarded load failed with loadables in $folder: $got"
-  case $folder in
-  "$work/no-loadables") want=function ;;
-  *) want=builtin ;;
+# The installed shell file: it loads this install's builtin, where it has
+# one, from any folder; and where it cannot (no builtin, or enable made to
+# fail), it defines the fallback function, which runs this install's
+# command. Both forms work either way, from a folder of decoys, with no
+# other pathjoin on PATH.
+shell_file=$prefix/share/pathjoin/pathjoin.bash
+mkdir "$work/decoys"
+printf '#!/bin/sh\necho decoy\n' >"$work/decoys/pathjoin"
+chmod 755 "$work/decoys/pathjoin"
+for how in loaded fallback; do
+  case $how in
+  loaded) want=builtin seam="" ;;
+  fallback) want=function seam='enable() { return 1; }' ;;
   esac
-  [ "$got" = "/usr/include $want"$'\n'"/b/a" ] || fail "the README's guarded load, as a $want, gave '$got'"
-  echo "the README's guarded load: both forms work as a $want"
+  [ "$builtin" = ON ] || want=function
+  got=$(cd "$work/decoys" && PATH=$work/decoys:/usr/bin:/bin BASH_LOADABLES_PATH=. bash --norc --noprofile -c \
+    "$seam"$'\nsource "$1" && unset -f enable && pathjoin -v d ../include /usr/lib && echo "$d $(type -t pathjoin)" && pathjoin a /b' \
+    bash "$shell_file" 2>&1) || fail "the shell file failed ($how): $got"
+  [ "$got" = "/usr/include $want"$'\n'"/b/a" ] || fail "the shell file ($how) gave '$got'"
+  echo "share/pathjoin/pathjoin.bash: both forms work, as a $want ($how)"
 done
 
 if [ -f "$libdir/libpathjoin.a" ]; then
@@ -158,60 +158,10 @@ exported=$(nm -D --defined-only "$plugin" | awk '$2 == "T" { print $3 }')
 echo "find_package(pathjoin), $kind: a C99 program linked as C ran, also as CMake 3.22 reads the package;"
 echo "  a consumer's shared library exports only its own"
 
-# pkg-config, in the tree installed under a prefix other than the
-# configured one, and once moved: the file finds the tree where it lies.
-pkg_consumers() {  # pkg_consumers PKG_CONFIG_DIR: build and run both consumers
-  local flags static_flags
-  flags=$(PKG_CONFIG_PATH=$1 pkg-config --cflags --libs pathjoin)
-  static_flags=$(PKG_CONFIG_PATH=$1 pkg-config --cflags --libs --static pathjoin)
-  # shellcheck disable=SC2086  # the flags are words
-  {
-    "$cc" -std=c99 -Wall -Wextra -pedantic -Werror -o "$work/c_consumer" "$here/consumer/main.c" $static_flags
-    "$cxx" -std=c++17 -Wall -Wextra -pedantic -Werror -x c++ -o "$work/cxx_consumer" "$here/consumer/main.c" $flags
-  }
-  expect /usr/include "$work/c_consumer"
-  expect /usr/include "$work/cxx_consumer"
-}
-if command -v pkg-config >/dev/null; then
-  pkg_consumers "$libdir/pkgconfig"
-  mv "$prefix" "$work/moved"
-  moved_libdir=$work/moved/${libdir#"$prefix/"}
-  [ "$(cd "$(PKG_CONFIG_PATH=$moved_libdir/pkgconfig pkg-config --variable=includedir pathjoin)" && pwd)" = \
-    "$work/moved/include" ] || fail "a moved tree's pathjoin.pc names another includedir"
-  [ "$kind" = static ] || export LD_LIBRARY_PATH=$moved_libdir
-  pkg_consumers "$moved_libdir/pkgconfig"
-  mv "$work/moved" "$prefix"
-  [ "$kind" = static ] || export LD_LIBRARY_PATH=$libdir
-  echo "pkg-config pathjoin, $kind: a C99 and a C++17 consumer built and ran, also from the tree moved"
-else
-  [ -z "${CI:-}" ] || fail "pkg-config is missing"
-  echo "install test: pkg-config is missing (Debian: pkgconf), so the pkg-config consumers are skipped"
-fi
-
-# The pkg-config file that each configured prefix and folder gives, each
-# in a configure of its own: a prefix found from the file's folder,
-# through a multiarch LIBDIR too; an absolute LIBDIR or INCLUDEDIR under
-# the prefix taken as relative; one outside it named as it is, and the
-# prefix with it where the tree cannot move.
-while read -r want options; do
-  # shellcheck disable=SC2086  # the options are words
-  cmake -S "$here/.." -B "$work/pc" -G "$generator" -DPATHJOIN_TESTS=OFF -DPATHJOIN_LIBC=system \
-    -DPATHJOIN_BASH_BUILTIN=OFF -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_INSTALL_INCLUDEDIR=include $options >/dev/null
-  got=$(head -n 3 "$work/pc/pathjoin.pc" | tr '\n' ' ')
-  [ "$got" = "${want//,/ } " ] || fail "$options: pathjoin.pc says '$got', want '${want//,/ }'"
-  echo "pathjoin.pc for $options: $got"
-done <<'EOT'
-prefix=${pcfiledir}/../../..,libdir=${prefix}/lib/x86_64-linux-gnu,includedir=${prefix}/include -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR=lib/x86_64-linux-gnu
-prefix=${pcfiledir}/../..,libdir=${prefix}/lib64,includedir=${prefix}/include -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_LIBDIR=lib64
-prefix=${pcfiledir}/../..,libdir=${prefix}/lib64,includedir=${prefix}/include -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_LIBDIR=/opt/pj/lib64
-prefix=/opt/pj,libdir=/srv/lib64,includedir=${prefix}/include -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_LIBDIR=/srv/lib64
-prefix=${pcfiledir}/../..,libdir=${prefix}/lib,includedir=/srv/include -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_INCLUDEDIR=/srv/include
-EOT
-
 # A packager's layout, staged: /usr, a multiarch LIBDIR and an INCLUDEDIR
-# of another name, installed under a DESTDIR. pkg-config and find_package,
-# also as CMake before 3.23 reads the package, find the header and the
-# library in the stage.
+# of another name, installed under a DESTDIR. find_package, also as CMake
+# before 3.23 reads the package, finds the header and the library in the
+# stage.
 stage=$work/stage
 triplet_libdir=lib/$(uname -m)-linux-gnu
 cmake -S "$here/.." -B "$work/staged" -G "$generator" -DCMAKE_BUILD_TYPE=Release -DPATHJOIN_TESTS=OFF \
@@ -220,11 +170,8 @@ cmake -S "$here/.." -B "$work/staged" -G "$generator" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$work/staged" --config Release >"$work/log" 2>&1 || { cat "$work/log"; fail "the staged layout did not build"; }
 DESTDIR=$stage cmake --install "$work/staged" --config Release >/dev/null
 [ -f "$stage/usr/headers/pathjoin/resolve_path.h" ] || fail "INCLUDEDIR=headers: the header is not in usr/headers"
-if command -v pkg-config >/dev/null; then
-  pkg_consumers "$stage/usr/$triplet_libdir/pkgconfig"
-fi
 cmake_consumers staged-consumer -Dpathjoin_DIR="$stage/usr/$triplet_libdir/cmake/pathjoin"
-echo "staged under DESTDIR with LIBDIR $triplet_libdir and INCLUDEDIR headers: pkg-config and find_package found it,"
+echo "staged under DESTDIR with LIBDIR $triplet_libdir and INCLUDEDIR headers: find_package found it,"
 echo "  also as CMake 3.22 reads the package"
 
 # find_package takes a version of the same major alone, not older, not newer.
@@ -246,28 +193,32 @@ done
 echo "find_package(pathjoin V): found for $major and $version_installed; not for 0, 0.9, $((major + 1)), $major.99"
 
 # The README's uninstall recipe, as written, on a fresh install into a
-# prefix with a space in its name whose usual folders exist already: no
-# file is left; the folders that are pathjoin's alone go, but one that
-# holds a file of someone else's; every folder that was there before, or
-# that others share (lib/pkgconfig), is still there.
-prefix="$work/a prefix"
-mkdir -p "$prefix"/{bin,lib,include,share/man}
-install_to "$prefix"
-libdir=$(dirname "$(dirname "$(find "$prefix" -name pathjoin.pc)")")
-echo "someone else's" >"$prefix/share/doc/pathjoin/notes"
+# prefix whose usual folders exist already: one with a space in its name,
+# and one that is itself a folder named pathjoin. No file is left; the
+# folders that are pathjoin's alone go, but one that holds a file of
+# someone else's; every folder that was there before, or that others share
+# (lib/pkgconfig), is still there.
 recipe=$(awk '/^To remove it again/ { found = 1 } found && /^```$/ { exit } found && code { print } found && /^```sh$/ { code = 1 }' \
   "$here/../README.md")
 [[ $recipe == *install_manifest.txt* ]] || fail "the README has no uninstall recipe"
-mkdir -p "$work/uninstall/build/release"
-cp "$build/install_manifest_Unspecified.txt" "$work/uninstall/build/release/install_manifest.txt"
-(cd "$work/uninstall" && eval "$recipe")
-left=$(find "$prefix" ! -type d)
-[ "$left" = "$prefix/share/doc/pathjoin/notes" ] || fail "the uninstall recipe left: $left"
-for dir in bin lib include share/man "${libdir#"$prefix/"}/pkgconfig" share/doc/pathjoin; do
-  [ -d "$prefix/$dir" ] || fail "the uninstall recipe removed $dir"
+for prefix in "$work/a prefix" "$work/opt/pathjoin"; do
+  mkdir -p "$prefix"/{bin,lib,include,share/man}
+  install_to "$prefix"
+  libdir=$(dirname "$(dirname "$(find "$prefix" -name pathjoin.pc)")")
+  echo "someone else's" >"$prefix/share/doc/pathjoin/notes"
+  rm -rf "$work/uninstall"
+  mkdir -p "$work/uninstall/build/release"
+  cp "$build/install_manifest_Unspecified.txt" "$work/uninstall/build/release/install_manifest.txt"
+  (cd "$work/uninstall" && eval "$recipe")
+  left=$(find "$prefix" ! -type d)
+  [ "$left" = "$prefix/share/doc/pathjoin/notes" ] || fail "the uninstall recipe left: $left"
+  for dir in bin lib include share/man "${libdir#"$prefix/"}/pkgconfig" share/doc/pathjoin; do
+    [ -d "$prefix/$dir" ] || fail "the uninstall recipe removed $dir"
+  done
+  for dir in include/pathjoin "${libdir#"$prefix/"}/cmake/pathjoin" share/pathjoin; do
+    [ ! -e "$prefix/$dir" ] || fail "the uninstall recipe left the empty folder $dir in $prefix"
+  done
+  echo "uninstall from $prefix: the README's recipe removed every file the install wrote and the folders that"
+  echo "  were pathjoin's alone, but one with a file of someone else's, and no folder that was there before or that"
+  echo "  others share"
 done
-for dir in include/pathjoin "${libdir#"$prefix/"}/cmake/pathjoin"; do
-  [ ! -e "$prefix/$dir" ] || fail "the uninstall recipe left the empty folder $dir"
-done
-echo "uninstall: the README's recipe removed every file the install wrote and the folders that were pathjoin's"
-echo "  alone, but one with a file of someone else's, and no folder that was there before or that others share"

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# devscripts' hardening-check on each ELF file given, with only the checks
+# switched off that cannot apply to it:
+#   --nocfprotection      the toolchain's own start files and C library
+#                         carry no x86 CET marking, so the linker can mark
+#                         no file;
+#   --nobranchprotection  branch protection (BTI, PAC) is AArch64's, and
+#                         hardening-check asks for it on every architecture
+#                         from devscripts 2.25.2 on; switched off for the
+#                         files of any other, where that version has it;
+#   --nostackprotector    for a static executable (one that needs no
+#                         library), which has no dynamic symbols in which
+#                         hardening-check could see the canary
+#                         (hardening_test.sh sees it in main);
+#   --nofortify           in a build without the optimizer, which FORTIFY
+#                         needs: one whose build type does not optimize and
+#                         whose flags do not either (a packager's build
+#                         type None with -O2 does, and must have FORTIFY).
+# Without hardening-check it exits 77, which ctest takes for a skip.
+# Usage: hardening_check.sh CONFIG CXX_FLAGS FILE...
+#   CXX_FLAGS is the build's CMAKE_CXX_FLAGS, of which the last -O counts.
+set -euo pipefail
+config=$1 cxx_flags=$2
+shift 2
+if ! command -v hardening-check >/dev/null; then
+  echo "hardening-check is missing (Debian: devscripts)"
+  exit 77
+fi
+optimized=OFF
+case $config in Release | RelWithDebInfo | MinSizeRel) optimized=ON ;; esac
+last_level=$(grep -oE '(^| )-O[^ ]*' <<<"$cxx_flags" | tail -n 1 || true)
+[ -z "$last_level" ] || [[ $last_level == *-O0 ]] || optimized=ON
+has_branch_protection=OFF
+! hardening-check --help 2>&1 | grep -q -- --nobranchprotection || has_branch_protection=ON
+
+status=0
+for file; do
+  switches=(--nocfprotection)
+  machine=$(readelf -h "$file" | sed -n 's/^ *Machine: *//p')
+  [ $has_branch_protection = OFF ] || [ "$machine" = AArch64 ] || switches+=(--nobranchprotection)
+  [[ $(readelf -d "$file") == *'(NEEDED)'* ]] || switches+=(--nostackprotector)
+  [ $optimized = ON ] || switches+=(--nofortify)
+  if hardening-check "${switches[@]}" "$file" >/dev/null; then
+    echo "hardening-check ${switches[*]}: $file passes"
+  else
+    hardening-check "${switches[@]}" "$file" || true
+    echo "hardening-check ${switches[*]} fails $file" >&2
+    status=1
+  fi
+done
+exit $status
