@@ -31,7 +31,7 @@ case $config in Release | RelWithDebInfo | MinSizeRel) optimized=ON ;; esac
 last_level=$(grep -oE '(^| )-O[^ ]*' <<<"$cxx_flags" | tail -n 1 || true)
 [ -z "$last_level" ] || [[ $last_level == *-O0 ]] || optimized=ON
 has_branch_protection=OFF
-! hardening-check --help 2>&1 | grep -q -- --nobranchprotection || has_branch_protection=ON
+[[ $(hardening-check --help 2>&1) != *--nobranchprotection* ]] || has_branch_protection=ON
 
 status=0
 for file; do
