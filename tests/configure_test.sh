@@ -119,7 +119,9 @@ if [ "$musl" = ON ]; then
   says "musl serves the static command alone"
   for option in PATHJOIN_SANITIZE PATHJOIN_COVERAGE; do
     configure -DPATHJOIN_LIBC=musl -DPATHJOIN_STATIC=ON -D$option=ON >/dev/null && fail "PATHJOIN_LIBC=musl took $option"
-    says "PATHJOIN_LIBC is musl, but the sanitizers, coverage and fuzzing need the system C library"
+    # (A compiler without its sanitizers' runtime stops before that.)
+    grep -qF "cannot link a program with -fsanitize" "$work/log" ||
+      says "PATHJOIN_LIBC is musl, but the sanitizers, coverage and fuzzing need the system C library"
     configure -DPATHJOIN_LIBC=auto -D$option=OFF
   done
   echo "PATHJOIN_LIBC=musl is refused with PATHJOIN_STATIC=OFF, PATHJOIN_SANITIZE and PATHJOIN_COVERAGE"

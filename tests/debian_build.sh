@@ -12,28 +12,32 @@
 #     the C library at the version of the newest symbol its files need;
 #   - the command runs; the builtin is 0755 and loads before an executable
 #     decoy in the current folder.
-# Usage: debian_build.sh [OUT_DIR]   (the .deb is copied there, if given)
+# Usage: debian_build.sh             build in a scratch copy of this tree, and check
+#        debian_build.sh DEB LOG     check a .deb already made, and the log of its build
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$here/.." && pwd)
-out=${1:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "Debian build: $*" >&2; exit 1; }
 
-version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
-copy=$work/pathjoin
-mkdir "$copy"
-tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
+if [ $# = 0 ]; then
+  copy=$work/pathjoin
+  mkdir "$copy"
+  tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
+  echo "dpkg-buildpackage -b -us -uc in a copy of the tree, under umask $(umask)"
+  (cd "$copy" && dpkg-buildpackage -b -us -uc) >"$work/log" 2>&1 || { tail -n 150 "$work/log"; fail "dpkg-buildpackage failed"; }
+  version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+  deb=$(echo "$work/pathjoin_${version}_"*.deb)
+  log=$work/log
+else
+  deb=$1 log=$2
+fi
+grep -E '^(dh_auto_configure|[0-9]+% tests passed|Total Test time)' "$log" || true
+grep -qE '^100% tests passed, 0 tests failed out of [1-9]' "$log" || { tail -n 80 "$log"; fail "dh_auto_test did not pass every test"; }
+! grep -E 'The following tests did not run|\(Skipped\)' "$log" || fail "dh_auto_test skipped tests"
+grep -qE -- '-DCMAKE_BUILD_TYPE=None' "$log" || fail "debhelper did not configure with build type None"
 
-echo "dpkg-buildpackage -b -us -uc in a copy of the tree, under umask $(umask)"
-(cd "$copy" && dpkg-buildpackage -b -us -uc) >"$work/log" 2>&1 || { tail -n 150 "$work/log"; fail "dpkg-buildpackage failed"; }
-grep -E '^(dh_auto_configure|[0-9]+% tests passed|Total Test time)' "$work/log" || true
-grep -qE '^100% tests passed, 0 tests failed out of [1-9]' "$work/log" || { tail -n 80 "$work/log"; fail "dh_auto_test did not pass every test"; }
-! grep -E 'The following tests did not run|\(Skipped\)' "$work/log" || fail "dh_auto_test skipped tests"
-grep -qE -- '-DCMAKE_BUILD_TYPE=None' "$work/log" || fail "debhelper did not configure with build type None"
-
-deb=$(echo "$work/pathjoin_${version}_"*.deb)
 [ -f "$deb" ] || fail "no .deb was made"
 lintian --display-info --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" >"$work/lintian" 2>&1 ||
   { cat "$work/lintian"; fail "lintian reports errors or warnings"; }
@@ -72,4 +76,3 @@ loaded=$(cd "$work/decoy" && BASH_LOADABLES_PATH=$work/root/usr/lib/bash:. bash 
   'enable -f pathjoin pathjoin && pathjoin -v r x /b && echo "$r"') || fail "the packaged builtin does not load"
 [ "$loaded" = /b/x ] || fail "the packaged builtin printed '$loaded'"
 echo "the packaged command and builtin run; the builtin is 0755 and loads before a decoy in the current folder"
-[ -z "$out" ] || cp "$deb" "$out/"

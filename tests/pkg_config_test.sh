@@ -76,7 +76,7 @@ pc_dir=$stage/usr/$libdir/pkgconfig
 # after the flags, is searched first, and their libm wins over the C
 # library's in the system folder. (The stage's folders stand in for the
 # system's, which this test does not write to.)
-flags=$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs pathjoin | sed 's/ *$//')
+flags=$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs pathjoin | sed 's/^ *//; s/ *$//')
 [ "$flags" = -lpathjoin ] || fail "for a /usr build pkg-config gives '$flags', not -lpathjoin alone"
 mkdir "$work/mylib"
 echo 'int user_function(void) { return 42; }' >"$work/mylib/m.c"
