@@ -52,9 +52,8 @@ step "$packages git; $test_tools${clang:+; apt-get install clang}"
 install "$packages git"
 install "$test_tools"
 [ -z "$clang" ] || install "apt-get install clang"
-in_root 'for c in "cmake --version" "g++ --version" "bash --version" "dpkg-query -W libgtest-dev musl-tools bash-builtins devscripts"; do
-  $c | head -n 1; done'
-[ -z "$clang" ] || in_root 'clang --version | head -n 1'
+in_root "for c in cmake g++ bash $clang; do \$c --version | head -n 1; done
+  dpkg-query -W libgtest-dev musl-tools bash-builtins devscripts" </dev/null
 
 clone() { rm -rf "$root/root/pathjoin" && git clone -q "$source" "$root/root/pathjoin"; }
 commands() {  # commands [ENV...]: the README's two commands, in a fresh clone
