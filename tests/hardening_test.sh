@@ -2,10 +2,11 @@
 # Reads the hardening of what the build made from the ELF files themselves:
 # the command, the bash builtin and the shared library, as far as the build
 # has them. For each: its ELF type and interpreter (a static PIE is DYN
-# without INTERP), a stack that cannot run code, RELRO, BIND_NOW and a
-# build-id; a stack canary in the command's main and in the builtin's own
-# function (the build's files keep their symbols). (hardening_check.sh
-# runs devscripts' hardening-check on them.)
+# without INTERP), a stack that cannot run code, RELRO, BIND_NOW, a
+# build-id, and no library needed but the C library; a stack canary in the
+# command's main and in the builtin's own function (the build's files keep
+# their symbols). (hardening_check.sh runs devscripts' hardening-check on
+# them.)
 # Where the build optimizes and FORTIFY is at level 3, each file that the
 # dynamic loader links (the builtin, the shared library, a dynamic
 # command) calls __memcpy_chk for the resolver's copy into its heap block,
@@ -46,7 +47,12 @@ check_elf() {
   [[ $segments == *GNU_RELRO* ]] || fail "$file has no GNU_RELRO"
   [[ $(readelf -d "$file") =~ BIND_NOW|FLAGS_1.*NOW ]] || fail "$file does not bind now"
   [[ $(readelf -n "$file") == *'Build ID:'* ]] || fail "$file has no build-id"
-  echo "$file: $type, interpreter $want_interp, stack RW, RELRO, BIND_NOW, build-id"
+  # No library but the C library: the C++ runtime and libm, which CMake
+  # names on the link line, stay out with --as-needed, which clang does
+  # not pass by default.
+  needed=$(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -vx 'libc\.so\.6' || true)
+  [ -z "$needed" ] || fail "$file needs more than the C library: $needed"
+  echo "$file: $type, interpreter $want_interp, stack RW, RELRO, BIND_NOW, build-id, no library but libc"
 }
 
 case $command_link in

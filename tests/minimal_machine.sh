@@ -32,10 +32,15 @@ debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 # The mirror is a snapshot, past the Valid-Until of a suite that moves.
 echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99snapshot"
+# apt answers yes, as the user at the README's commands would.
+echo 'APT::Get::Assume-Yes "true";' >"$root/etc/apt/apt.conf.d/99assume-yes"
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
-in_root() { chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 bash -ec "$1"; }
+in_root() {
+  chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
+    bash -ec "$1"
+}
 
 # The README's lines, as it gives them.
 packages=$(grep -m1 '^apt-get install cmake ' "$readme") || fail "the README has no package line"
@@ -45,7 +50,7 @@ second=$(grep -m1 '^cmake --workflow --preset release$' "$readme") || fail "the 
 deb_route=$(sed -n '/^apt-get build-dep \.\/$/,/^dpkg -r pathjoin$/p' "$readme")
 [[ $deb_route == *dpkg-buildpackage* && $deb_route == *'dpkg -i'* ]] || fail "the README has no route to the .deb"
 install() {  # install COMMAND: an apt-get install line, without recommends, as a minimal machine has none
-  in_root "apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive ${1/apt-get install/apt-get install -y -q --no-install-recommends} >/dev/null" ||
+  in_root "apt-get update -q >/dev/null && ${1/apt-get install/apt-get install -q --no-install-recommends} >/dev/null" ||
     fail "$1 failed"
 }
 step "$packages git; $test_tools${clang:+; apt-get install clang}"
