@@ -355,6 +355,7 @@ TEST(cli, allocation_failure)
     EXPECT_EQ(r.status, 0);
 }
 
+#ifndef PATHJOIN_TEST_EMULATED
 // Why strace cannot watch the command's system calls here, or "" when it
 // can: under a wrapper, they are the wrapper's; or strace is missing. The
 // test then skips, and ctest says so.
@@ -479,6 +480,8 @@ TEST(cli, failed_close_and_write_injected)
     }
 }
 
+#endif
+
 // 64 runs at a time into one pipe, each a line of PIPE_BUF bytes: every
 // line arrives whole.
 TEST(cli, parallel_runs_into_one_pipe)
@@ -536,6 +539,7 @@ TEST(cli, parallel_runs_into_one_pipe)
     EXPECT_TRUE(arrived == want) << "lines were mixed";
 }
 
+#if defined(PATHJOIN_BUILTIN_DIR) || defined(PATHJOIN_SHELL_FILE)
 // The bash builtin, and the shell file's fallback function in its place.
 // The builtin's folder is where bash finds it by name;
 // PATHJOIN_TEST_BUILTIN_DIR, when set, names another (an installed one).
@@ -554,8 +558,10 @@ std::string builtin_dir(const char *built = PATHJOIN_BUILTIN_DIR)
 // How a test's bash gets pathjoin: it loads the builtin by name; or it
 // sources the shell file with enable made to fail, and has the fallback.
 const std::string load_builtin = "enable -f pathjoin pathjoin || exit 99\n";
+#ifdef PATHJOIN_SHELL_FILE
 const std::string load_fallback = "enable() { return 1; }; source '" PATHJOIN_SHELL_FILE "' && unset -f enable &&"
                                   " [ \"$(type -t pathjoin)\" = function ] || exit 98\n";
+#endif
 
 // Runs script in a bash that has pathjoin as load says, with args as $@,
 // and with the pathjoin command first on PATH, so that no test can take
@@ -615,10 +621,12 @@ void check_arguments(const std::string &load)
     }
 }
 
+#ifdef PATHJOIN_SHELL_FILE
 TEST(fallback, arguments)
 {
     check_arguments(load_fallback);
 }
+#endif
 
 #if PATHJOIN_HAVE_BUILTIN
 TEST(builtin, arguments)
@@ -723,10 +731,12 @@ void check_names(const std::string &load, bool fallback)
     }
 }
 
+#ifdef PATHJOIN_SHELL_FILE
 TEST(fallback, names)
 {
     check_names(load_fallback, true);
 }
+#endif
 
 #if PATHJOIN_HAVE_BUILTIN
 TEST(builtin, names)
@@ -856,6 +866,8 @@ TEST(builtin, allocation_failure)
     }
     unsetenv("PATHJOIN_FAIL_ALLOC");
 }
+#endif
+
 #endif
 
 #endif
