@@ -651,6 +651,8 @@ const name_case name_cases[] = {
     {"a=(p q r); declare -n ref='a[1]'; pathjoin -v ref x /; echo \"$? ${a[*]}\"", "0 p /x r", ""},
     {"declare -n r1=r2 r2=target; pathjoin -v r1 x /; echo \"$? $target\"", "0 /x", ""},
     {"f() { local l=in; pathjoin -v l x /; echo \"$? $l\"; }; l=out; f; echo \"$l\"", "0 /x\nout", ""},
+    // Whatever NAME is called, no helper of pathjoin's stands in its way.
+    {"pathjoin -v pathjoin_line x /; echo \"$? $pathjoin_line\"", "0 /x", ""},
     {"pathjoin -v PWD .. /usr/lib; echo \"$? $PWD\"", "0 /usr", ""},
     // Every byte of the line, a newline at the end of its last name too.
     {"pathjoin -v r $'x\\n\\n' /; echo \"$? ${#r}\"", "0 4", ""},

@@ -43,8 +43,11 @@ fail() { echo "configure test: $*" >&2; exit 1; }
 configure() {  # configure ARGS...: reconfigure the scratch build, its output in $work/log
   cmake -S "$source" -B "$build" -G "$generator" "$@" >"$work/log" 2>&1 || { cat "$work/log"; return 1; }
 }
-says() {  # says TEXT: configure's output holds TEXT, however CMake wrapped its lines
-  tr -s ' \n' '  ' <"$work/log" | grep -qF -e "$1" || { cat "$work/log"; fail "configure did not say '$1'"; }
+said() {  # said TEXT: whether configure's output holds TEXT, however CMake wrapped its lines
+  tr -s ' \n' '  ' <"$work/log" | grep -qF -e "$1"
+}
+says() {  # says TEXT: configure's output holds TEXT
+  said "$1" || { cat "$work/log"; fail "configure did not say '$1'"; }
 }
 # The command, built and run; then what it is: its ELF type, and whether
 # it has an interpreter and needs glibc.
@@ -120,7 +123,7 @@ if [ "$musl" = ON ]; then
   for option in PATHJOIN_SANITIZE PATHJOIN_COVERAGE; do
     configure -DPATHJOIN_LIBC=musl -DPATHJOIN_STATIC=ON -D$option=ON >/dev/null && fail "PATHJOIN_LIBC=musl took $option"
     # (A compiler without its sanitizers' runtime stops before that.)
-    grep -qF "cannot link a program with -fsanitize" "$work/log" ||
+    said "cannot link a program with -fsanitize" ||
       says "PATHJOIN_LIBC is musl, but the sanitizers, coverage and fuzzing need the system C library"
     configure -DPATHJOIN_LIBC=auto -D$option=OFF
   done
