@@ -103,7 +103,7 @@ fi
 # one, from any folder; and where it cannot (no builtin, or enable made to
 # fail), it defines the fallback function, which runs this install's
 # command. Both forms work either way, from a folder of decoys, with no
-# other pathjoin on PATH.
+# other pathjoin on PATH; sourced twice, it says nothing.
 shell_file=$prefix/share/pathjoin/pathjoin.bash
 mkdir "$work/decoys"
 printf '#!/bin/sh\necho decoy\n' >"$work/decoys/pathjoin"
@@ -115,7 +115,7 @@ for how in loaded fallback; do
   esac
   [ "$builtin" = ON ] || want=function
   got=$(cd "$work/decoys" && PATH=$work/decoys:/usr/bin:/bin BASH_LOADABLES_PATH=. bash --norc --noprofile -c \
-    "$seam"$'\nsource "$1" && unset -f enable && pathjoin -v d ../include /usr/lib && echo "$d $(type -t pathjoin)" && pathjoin a /b' \
+    "$seam"$'\nsource "$1" && source "$1" && unset -f enable && pathjoin -v d ../include /usr/lib && echo "$d $(type -t pathjoin)" && pathjoin a /b' \
     bash "$shell_file" 2>&1) || fail "the shell file failed ($how): $got"
   [ "$got" = "/usr/include $want"$'\n'"/b/a" ] || fail "the shell file ($how) gave '$got'"
   echo "share/pathjoin/pathjoin.bash: both forms work, as a $want ($how)"
