@@ -110,8 +110,10 @@ foreach(mode IN LISTS modes)
   # command will be linked: with the build's general flags, and those of
   # each configuration that the build makes (try_compile passes on the
   # general ones and the compile flags of the configuration it builds in,
-  # but not that configuration's link flags, which are given here). No
-  # result is cached, so each configure checks again with what it has.
+  # but not that configuration's link flags, which are given here; and a
+  # multi-configuration check project has only the configurations that it
+  # is told of). No result is cached, so each configure checks again with
+  # what it has.
   set(links ON)
   foreach(config IN LISTS configs)
     string(TOUPPER "${config}" config_upper)
@@ -119,7 +121,7 @@ foreach(mode IN LISTS modes)
     set(CMAKE_TRY_COMPILE_CONFIGURATION ${config})
     try_compile(links_${config_upper} SOURCE_FROM_CONTENT musl_link.cpp
       "#include <stdio.h>\nint main() { return puts(\"\") < 0; }\n"
-      CMAKE_FLAGS "-DCOMPILE_DEFINITIONS:STRING=${check_flags}"
+      CMAKE_FLAGS "-DCOMPILE_DEFINITIONS:STRING=${check_flags}" "-DCMAKE_CONFIGURATION_TYPES=${config}"
       LINK_OPTIONS ${before} ${config_link_flags} LINK_LIBRARIES ${after} NO_CACHE)
     unset(CMAKE_TRY_COMPILE_CONFIGURATION)
     if(NOT links_${config_upper})
