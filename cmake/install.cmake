@@ -2,15 +2,17 @@
 # parent that asks for them (PATHJOIN_INSTALL): the command and the bash
 # builtin, the manual page, the licence and the changelog, the library with
 # its header, a CMake package (pathjoin::pathjoin) and a pkg-config file,
-# and the shell file that loads the builtin. Folders get the same mode whatever the umask of whoever installs.
+# and the shell file that loads the builtin. Folders get the same mode
+# whatever the umask of whoever installs.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 install(TARGETS pathjoin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The bash builtin goes where bash.pc puts loadables, relative to the
-# prefix (lib/bash), whatever LIBDIR is; and executable, as bash's own are: bash's search prefers an executable
-# file, and its default path ends in the current folder, so a module
-# installed 0644 (Debian's CMake installs shared objects so) would lose to
-# any executable file named pathjoin in the folder where bash runs.
+# prefix (lib/bash), whatever LIBDIR is; and executable, as bash's own
+# are: bash's search prefers an executable file, and its default path ends
+# in the current folder, so a module installed 0644 (Debian's CMake
+# installs shared objects so) would lose to any executable file named
+# pathjoin in the folder where bash runs.
 if(PATHJOIN_HAVE_BASH_BUILTIN)
   install(TARGETS pathjoin_bash_builtin LIBRARY DESTINATION ${PATHJOIN_INSTALL_BASHDIR} PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
