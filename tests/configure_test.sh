@@ -4,7 +4,8 @@
 # another:
 #   - a build of its own has the command, also without tests and install;
 #   - CI=true in the environment adds no -Werror, as only
-#     CMAKE_COMPILE_WARNING_AS_ERROR does;
+#     CMAKE_COMPILE_WARNING_AS_ERROR does; BUILD_TESTING=OFF leaves the
+#     tests out;
 #   - configure says whether the bash builtin is built, and which C library
 #     the command is linked with, whatever PATHJOIN_LIBC says;
 #   - musl's link check follows its inputs: musl's folder changed to one
@@ -83,6 +84,10 @@ else
   says "the bash builtin is built"
 fi
 ! werror_in_build_files || fail "CI=true in the environment made warnings errors"
+# CTest's BUILD_TESTING off (debhelper's nocheck) leaves the tests out.
+cmake -S "$source" -B "$work/no-testing" -G "$generator" -DBUILD_TESTING=OFF >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "BUILD_TESTING=OFF did not configure"; }
+grep -qx 'PATHJOIN_TESTS:BOOL=OFF' "$work/no-testing/CMakeCache.txt" || fail "BUILD_TESTING=OFF left the tests on"
 CI=true configure -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 werror_in_build_files || fail "CMAKE_COMPILE_WARNING_AS_ERROR=ON gives no -Werror"
 configure -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The .deb, made as the README says, by dpkg-buildpackage -b from a scratch
+# The .deb, made as the README says, by dpkg-buildpackage -b (on every
+# core, -Jauto) from a scratch
 # copy of this tree, and so by debhelper's cmake build system (build type
 # None, /usr, the multiarch LIBDIR, dpkg-buildflags with every hardening
 # feature, ctest in dh_auto_test, dh_shlibdeps); then checked:
@@ -25,8 +26,8 @@ if [ $# = 0 ]; then
   copy=$work/pathjoin
   mkdir "$copy"
   tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
-  echo "dpkg-buildpackage -b -us -uc in a copy of the tree, under umask $(umask)"
-  (cd "$copy" && dpkg-buildpackage -b -us -uc) >"$work/log" 2>&1 || { tail -n 150 "$work/log"; fail "dpkg-buildpackage failed"; }
+  echo "dpkg-buildpackage -b -us -uc -Jauto in a copy of the tree, under umask $(umask)"
+  (cd "$copy" && dpkg-buildpackage -b -us -uc -Jauto) >"$work/log" 2>&1 || { tail -n 150 "$work/log"; fail "dpkg-buildpackage failed"; }
   version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
   deb=$(echo "$work/pathjoin_${version}_"*.deb)
   log=$work/log
