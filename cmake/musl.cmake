@@ -119,12 +119,12 @@ foreach(mode IN LISTS modes)
     string(TOUPPER "${config}" config_upper)
     separate_arguments(config_link_flags UNIX_COMMAND "${CMAKE_EXE_LINKER_FLAGS_${config_upper}}")
     set(CMAKE_TRY_COMPILE_CONFIGURATION ${config})
-    try_compile(links_${config_upper} SOURCE_FROM_CONTENT musl_link.cpp
+    try_compile(config_links SOURCE_FROM_CONTENT musl_link.cpp
       "#include <stdio.h>\nint main() { return puts(\"\") < 0; }\n"
       CMAKE_FLAGS "-DCOMPILE_DEFINITIONS:STRING=${check_flags}" "-DCMAKE_CONFIGURATION_TYPES=${config}"
       LINK_OPTIONS ${before} ${config_link_flags} LINK_LIBRARIES ${after} NO_CACHE)
     unset(CMAKE_TRY_COMPILE_CONFIGURATION)
-    if(NOT links_${config_upper})
+    if(NOT config_links)
       set(links OFF)
       break()
     endif()
