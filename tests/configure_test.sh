@@ -223,11 +223,16 @@ cp -r "$source"/{CMakeLists.txt,CHANGELOG.md,LICENSE,cmake,debian,doc,include,sr
 cmake -S "$copy" -B "$work/dated" -G "$generator" -DPATHJOIN_TESTS=OFF -DPATHJOIN_BASH_BUILTIN=OFF >"$work/log" 2>&1 ||
   { cat "$work/log"; fail "the copy did not configure"; }
 cmake --build "$work/dated" --target pathjoin_doc >"$work/log" 2>&1 || { cat "$work/log"; fail "no documents built"; }
+# Each edit is dated past the last build's outputs: a clock tick is coarser
+# than a build and an edit on a busy machine.
+edited() { touch -d "@$(($(stat -c %Y "$work/dated/doc/changelog.gz") + 1))" "$copy/CHANGELOG.md"; }
 sed -i -E '0,/^## [0-9.]+ \(/s/^(## [0-9.]+) \([0-9-]+\)$/\1 (2031-02-03)/' "$copy/CHANGELOG.md"
+edited
 cmake --build "$work/dated" --target pathjoin_doc >"$work/log" 2>&1 || { cat "$work/log"; fail "no documents rebuilt"; }
 grep -qF 2031 "$work/dated/doc/pathjoin.1" || fail "the manual page kept the old date"
 grep -qF 2031 "$work/dated/doc/resolve_path.3" || fail "resolve_path(3) kept the old date"
 echo "- an edit under the same date" >>"$copy/CHANGELOG.md"
+edited
 cmake --build "$work/dated" --target pathjoin_doc >"$work/log" 2>&1 || { cat "$work/log"; fail "no documents rebuilt"; }
 [ "$(gzip -dc "$work/dated/doc/changelog.gz")" = "$(cat "$copy/CHANGELOG.md")" ] ||
   fail "changelog.gz is not the edited CHANGELOG.md"
