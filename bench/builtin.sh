@@ -6,6 +6,8 @@
 #   builtin >/dev/null   the bash builtin, printing
 #   builtin -v r         the bash builtin, assigning
 #   printf -v r %s       the least that any builtin which sets a variable costs
+#   fallback >/dev/null  the shell file's function, where no builtin loads, printing
+#   fallback -v r        the shell file's function, assigning
 #   pure bash            a plain, correct normalising function in bash
 #   realpath -m -s       coreutils' realpath, which never follows a link then
 # Each round times every case over a number of calls, each in a loop of its
@@ -20,6 +22,13 @@ rounds=${2:-15}
 percent=${3:-100}
 command=$(realpath "$build/pathjoin")
 export BASH_LOADABLES_PATH=$build/bash
+# The shell file's function, as a bash that cannot load the builtin gets
+# it, under another name; then the builtin.
+enable() { return 1; }
+source "$(dirname "$0")/../src/pathjoin.bash.in"
+unset -f enable
+eval "fallback() $(declare -f pathjoin | sed 1d)"
+unset -f pathjoin
 enable -f pathjoin pathjoin
 path=../x base=/usr/lib want=/usr/x
 
@@ -42,11 +51,12 @@ normalize() {  # normalize VAR PATH BASE
 }
 
 names=("command >/dev/null" 'r=$(command)' "builtin >/dev/null" "builtin -v r" "printf -v r %s"
-  "pure bash" "realpath -m -s")
+  "fallback >/dev/null" "fallback -v r" "pure bash" "realpath -m -s")
 snippets=('"$command" "$path" "$base" >/dev/null' 'r=$("$command" "$path" "$base")'
   'pathjoin "$path" "$base" >/dev/null' 'pathjoin -v r "$path" "$base"' 'printf -v r %s "$want"'
+  'fallback "$path" "$base" >/dev/null' 'fallback -v r "$path" "$base"'
   'normalize r "$path" "$base"' 'realpath -m -s "$base/$path" >/dev/null')
-calls=(200 200 20000 20000 20000 2000 200)
+calls=(200 200 20000 20000 20000 2000 2000 2000 200)
 # loop_CASE N: N calls of that case, ten to a turn of the loop, so that
 # the loop's own cost is a small part of each.
 for i in "${!snippets[@]}"; do
@@ -55,11 +65,11 @@ for i in "${!snippets[@]}"; do
 done
 one() { eval "${snippets[$1]}"; }
 # Every case gives the same path.
-for i in 1 3 4 5; do
+for i in 1 3 4 6 7; do
   r=; one $i
   [ "$r" = "$want" ] || { echo "${names[$i]} gave '$r'" >&2; exit 1; }
 done
-[ "$(pathjoin "$path" "$base")" = "$want" ] && [ "$(realpath -m -s "$base/$path")" = "$want" ]
+[ "$(pathjoin "$path" "$base")" = "$want" ] && [ "$(fallback "$path" "$base")" = "$want" ] && [ "$(realpath -m -s "$base/$path")" = "$want" ]
 
 n=${#names[@]}
 declare -a per_call  # per_call[round * n + case], in nanoseconds

@@ -757,15 +757,16 @@ const shell_state shell_states[] = {
     {"shopt -s nocasematch", true},
     {"shopt -s extglob nullglob failglob dotglob globstar", true},
     {"shopt -s localvar_inherit", true},
-    {"IFS=0123456789", true},
-    {"IFS=$'\\n'; set -f", true},
+    {"IFS=0123456789", false},  // the table's own echo splits on digits
+    {"IFS=$'\\n'; set -f", false},
     {"LC_ALL=C.UTF-8", true},
     // The caller's own variables, whatever their names and attributes:
-    // readonly and integer, for every name that a helper might take.
-    {"readonly base=/opt name=libfoo target=t seen=s where=w declared=d attributes=a line=l status=s"
-     " path=p value=v i=1 n=2 IFS=' '",
+    // readonly and integer, for every name that a helper might take (and
+    // that the table leaves alone).
+    {"readonly base=/opt name=libfoo var=t seen=s where=w declared=d attributes=a line=l status=s"
+     " path=p value=v i=1 j=2 IFS=' '",
      true},
-    {"declare -i name=1 target=2 base=3 value=4 line=5 status=6 path=7 result=8", true},
+    {"declare -i name=1 var=2 base=3 value=4 line=5 status=6 path=7 result=8", true},
     {"trap 'echo trapped' INT TERM USR1 EXIT", false},
 };
 
@@ -788,6 +789,23 @@ TEST(fallback, names_in_every_shell_state)
                     << state.setup << "\n" << c.script;
             }
         }
+    }
+}
+
+// The words that make a call, in each of those states: IFS, options and
+// the caller's variables change neither how many there are nor what the
+// call gives.
+TEST(fallback, arguments_in_every_shell_state)
+{
+    for (const shell_state &state : shell_states) {
+        if (std::string(state.setup).find("trap") != std::string::npos)
+            continue;
+        run_result r = run_bash(std::string(state.setup) +
+                                    "\ns=0; pathjoin -v r x / -- || s=$?; pathjoin ../x /a/b;"
+                                    " pathjoin -v r 'a b/../c' /; echo \"s=$s r=$r\"",
+                                {}, {}, builtin_dir(), load_fallback);
+        EXPECT_EQ(r.out, "/a/x\ns=255 r=/c\n") << state.setup;
+        EXPECT_EQ(r.err, "") << state.setup;
     }
 }
 
@@ -872,7 +890,7 @@ TEST(fallback, signals_during_a_loop_of_calls)
 // command, so it takes them as the builtin does.
 TEST(fallback, arguments_longer_than_exec_takes)
 {
-    run_result r = run_bash("printf -v long '%*s' 204800 ''; long=${long// /n}\n"
+    run_result r = run_bash("printf -v long %0204800d 0\n"
                             "pathjoin -v r \"$long/..//x\" /usr; echo \"$? $r\"; pathjoin \"$long\" / | wc -c",
                             {}, {}, builtin_dir(), load_fallback);
     EXPECT_EQ(r.out, "0 /usr/x\n204802\n");
@@ -1015,7 +1033,7 @@ TEST(fallback, failed_write)
 TEST(builtin, help_and_reloading)
 {
     run_result r = run_bash("help pathjoin");
-    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "pathjoin: pathjoin [-v var] path base");
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "pathjoin: pathjoin [-v name] path base");
     EXPECT_NE(r.out.find("Exit Status:"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 0);
     r = run_bash("enable -d pathjoin && [ \"$(type -t pathjoin)\" != builtin ] && enable -f pathjoin pathjoin &&"
