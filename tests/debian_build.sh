@@ -14,6 +14,7 @@
 #   - the command runs; the builtin is 0755 and loads before an executable
 #     decoy in the current folder.
 # Usage: debian_build.sh             build in a scratch copy of this tree, and check
+#        debian_build.sh dch         the same after a packager's own revision (dch -i)
 #        debian_build.sh DEB LOG     check a .deb already made, and the log of its build
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -22,13 +23,18 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "Debian build: $*" >&2; exit 1; }
 
-if [ $# = 0 ]; then
+if [ $# -le 1 ]; then
   copy=$work/pathjoin
   mkdir "$copy"
   tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
+  if [ "${1-}" = dch ]; then
+    # A packager's revision, dated today, as a downstream debian/ has one.
+    (cd "$copy" && DEBEMAIL="A Packager <packager@example.org>" dch -i "A packager's own revision.")
+    echo "debian/changelog: $(dpkg-parsechangelog -l "$copy/debian/changelog" -S Version), by dch -i"
+  fi
   echo "dpkg-buildpackage -b -us -uc -Jauto in a copy of the tree, under umask $(umask)"
   (cd "$copy" && dpkg-buildpackage -b -us -uc -Jauto) >"$work/log" 2>&1 || { tail -n 150 "$work/log"; fail "dpkg-buildpackage failed"; }
-  version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+  version=$(dpkg-parsechangelog -l "$copy/debian/changelog" -S Version)
   deb=$(echo "$work/pathjoin_${version}_"*.deb)
   log=$work/log
 else
