@@ -197,7 +197,9 @@ configure -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=
 echo "build type None: FORTIFY with '-O0 -O2', none with '-O2 -O0', and no flags added"
 
 # Each tool that a test wants is named as missing where it is missing,
-# and only there.
+# and only there: in a build folder of its own, with the tests on.
+cmake -S "$source" -B "$work/tools" -G "$generator" -DPATHJOIN_TESTS=ON >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "the tests' build did not configure"; }
 for program in strace pkg-config hardening-check groff; do
   if command -v "$program" >/dev/null; then
     ! grep -qF "pathjoin: $program is missing" "$work/log" || fail "configure says $program is missing, which is on PATH"
