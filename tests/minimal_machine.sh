@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # The README's promises on a minimal Debian, made with debootstrap
-# --variant=minbase from the mirror that apt uses here: its package lines
-# installed as it says them (with git, to clone), then, in a fresh clone of
-# this tree's HEAD, its two commands word for word, with no test skipped,
-# and its route to the .deb: the build dependencies, dpkg-buildpackage,
+# --variant=minbase from the mirror that apt uses here, at each stage of a
+# new user's machine:
+#   1. the README's package line alone (with git, to clone): in a fresh
+#      clone of this tree's HEAD, its two commands word for word; the tests
+#      that want a missing tool skip, exactly those that configure named,
+#      and nothing fails;
+#   2. the tests' tools line as well: the test command again, in the same
+#      clone, and nothing skips;
+# then its route to the .deb: the build dependencies, dpkg-buildpackage,
 # dpkg -i and dpkg -r. The .deb is checked as tests/debian_build.sh checks
 # one (lintian with it), what it installs runs, and dpkg -r leaves none of
-# its files. With clang, the test command runs once more with CC=clang
-# CXX=clang++ in a fresh clone, with clang installed as a user would.
+# its files. With clang, each stage runs once more with CC=clang
+# CXX=clang++ in a clone of its own, with clang installed as a user would.
 # Needs root and debootstrap; prints the toolchain's versions.
 # Usage: minimal_machine.sh SUITE [clang]   (SUITE: bookworm, trixie, sid, ...)
 set -euo pipefail
@@ -19,8 +24,8 @@ readme=$source/README.md
 work=$(mktemp -d)
 root=$work/$suite
 cleanup() {
-  for m in dev/pts dev proc; do umount "$root/$m" 2>/dev/null || true; done
-  rm -rf "$work"
+  for m in dev/pts dev proc; do umount "$root/$m" 2>/dev/null || umount -l "$root/$m" 2>/dev/null || true; done
+  rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
 fail() { echo "minimal $suite: $*" >&2; exit 1; }
@@ -44,40 +49,60 @@ in_root() {
 
 # The README's lines, as it gives them.
 packages=$(grep -m1 '^apt-get install cmake ' "$readme") || fail "the README has no package line"
-test_tools=$(grep -m1 '^apt-get install strace ' "$readme") || fail "the README has no line of the tests' tools"
+test_tools=$(grep -m1 '^apt-get install .*strace ' "$readme") || fail "the README has no line of the tests' tools"
 first=$(grep -m1 '^cmake --preset release && ' "$readme") || fail "the README has no first command"
 second=$(grep -m1 '^cmake --workflow --preset release$' "$readme") || fail "the README has no second command"
 deb_route=$(sed -n '/^apt-get build-dep \.\/$/,/^dpkg -r pathjoin$/p' "$readme")
 [[ $deb_route == *dpkg-buildpackage* && $deb_route == *'dpkg -i'* ]] || fail "the README has no route to the .deb"
-install() {  # install COMMAND: an apt-get install line, without recommends, as a minimal machine has none
-  in_root "apt-get update -q >/dev/null && ${1/apt-get install/apt-get install -q --no-install-recommends} >/dev/null" ||
-    fail "$1 failed"
+install() {  # install COMMAND: an apt-get install line, as the README gives it
+  in_root "apt-get update -q >/dev/null && ${1/apt-get install/apt-get install -q} >/dev/null" || fail "$1 failed"
 }
-step "$packages git; $test_tools${clang:+; apt-get install clang}"
+step "$packages git${clang:+; apt-get install clang}"
 install "$packages git"
-install "$test_tools"
 [ -z "$clang" ] || install "apt-get install clang"
 in_root "for c in cmake g++ bash $clang; do \$c --version | head -n 1; done
-  dpkg-query -W libgtest-dev musl-tools bash-builtins devscripts" </dev/null
+  dpkg-query -W libgtest-dev musl-tools bash-builtins" </dev/null
 
-clone() { rm -rf "$root/root/pathjoin" && git clone -q "$source" "$root/root/pathjoin"; }
-commands() {  # commands [ENV...]: the README's two commands, in a fresh clone
-  clone
-  step "$* $first"
-  got=$(in_root "cd /root/pathjoin && export $* && { $first; } 2>&1 | tail -n 1")
-  [ "$got" = /usr/x ] || fail "the first command ended with '$got'"
+clone() { rm -rf "$root/root/$1" && git clone -q "$source" "$root/root/$1"; }
+# skipped LOG: the tests that a test run skipped; named LOG: those that its
+# configure said would skip.
+skipped() { sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$1" | sort; }
+named() { sed -n 's/^-- pathjoin: .* is missing (Debian: .*), so \(.*\) will skip$/\1/p' "$1" | sed 's/ and /\n/g' | sort; }
+second() {  # second DIR ENV...: the README's test command
+  local dir=$1
+  shift
   step "$* $second"
-  in_root "cd /root/pathjoin && export $* && $second" >"$work/second.log" 2>&1 ||
+  in_root "cd /root/$dir && export $* && $second" >"$work/second.log" 2>&1 ||
     { tail -n 80 "$work/second.log"; fail "the second command failed"; }
   grep -E '^-- pathjoin:|^[0-9]+% tests passed' "$work/second.log"
-  ! grep -E 'The following tests did not run|\(Skipped\)' "$work/second.log" || fail "tests skipped"
 }
-commands CC=gcc CXX=g++
-[ -z "$clang" ] || commands CC=clang CXX=clang++
+commands() {  # commands DIR ENV...: the README's two commands, in a fresh clone
+  local dir=$1
+  clone "$dir"
+  shift
+  step "$* $first"
+  got=$(in_root "cd /root/$dir && export $* && { $first; } 2>&1 | tail -n 1")
+  [ "$got" = /usr/x ] || fail "the first command ended with '$got'"
+  second "$dir" "$@"
+  [ "$(skipped "$work/second.log")" = "$(named "$work/second.log")" ] ||
+    fail "the tests that skipped ($(skipped "$work/second.log" | xargs)) are not those that configure named ($(named "$work/second.log" | xargs))"
+  [ -n "$(skipped "$work/second.log")" ] || fail "no test skipped without the tests' tools"
+  echo "skipped, as configure named them: $(skipped "$work/second.log" | xargs)"
+}
+commands gcc CC=gcc CXX=g++
+[ -z "$clang" ] || commands clang CC=clang CXX=clang++
+
+step "$test_tools"
+install "$test_tools"
+for compiler in gcc $clang; do
+  if [ "$compiler" = gcc ]; then second gcc CC=gcc CXX=g++; else second clang CC=clang CXX=clang++; fi
+  ! grep -E 'The following tests did not run|\(Skipped\)|is missing \(Debian' "$work/second.log" ||
+    fail "with the tests' tools, tests still skip"
+done
 
 # The .deb, as the README makes it, installs and removes: lintian for the
 # checks, which the README suggests.
-clone
+rm -rf "$root/root/pathjoin" && git clone -q "$source" "$root/root/pathjoin"
 install "apt-get install lintian"
 step "the README's .deb route"
 while IFS= read -r line; do
