@@ -656,6 +656,8 @@ const name_case name_cases[] = {
     {"pathjoin -v PWD .. /usr/lib; echo \"$? $PWD\"", "0 /usr", ""},
     // Every byte of the line, a newline at the end of its last name too.
     {"pathjoin -v r $'x\\n\\n' /; echo \"$? ${#r}\"", "0 4", ""},
+    // and a % or a backslash as it stands, never as a format.
+    {"pathjoin -v r 'a%sb\\n' /; echo \"$? $r\"", "0 /a%sb\\n", ""},
     // @ and * are keys of an associative array, as printf -v takes them.
     {"declare -A h=([k]=v); pathjoin -v 'h[@]' x /; pathjoin -v 'h[*]' y /; echo \"$? ${h[k]} ${h[\"@\"]} ${h[\"*\"]}\"",
      "0 v /x /y", ""},
@@ -715,6 +717,9 @@ const name_case name_cases[] = {
     {"a=(p q); pathjoin -v 'a[-9]' x /; echo \"$? ${a[*]}\"", "1 p q", "a[-9]: bad array subscript"},
     // A BASE that is not absolute is the command's refusal: silent.
     {"pathjoin -v r x relative; echo \"$? ${r-unset}\"", "255 unset", ""},
+    // BASE is checked first: a NAME that could not take the path is not
+    // looked at.
+    {"readonly ro=k; pathjoin -v ro x relative; echo \"$? $ro\"", "255 k", ""},
 };
 
 void check_names(const std::string &load)
@@ -895,6 +900,29 @@ TEST(fallback, arguments_longer_than_exec_takes)
                             {}, {}, builtin_dir(), load_fallback);
     EXPECT_EQ(r.out, "0 /usr/x\n204802\n");
     EXPECT_EQ(r.err, "");
+}
+
+// Where the install has no builtin, the file defines the function and
+// says nothing; where the builtin is there but cannot be loaded, bash
+// says why, and the function stands in all the same.
+TEST(fallback, where_no_builtin_loads)
+{
+    struct {
+        const char *module, *err;
+    } const cases[] = {
+        {"", ""},
+        {"$dir/not-a-module", "^[^\n]*: line [0-9]+: enable: cannot open shared object [^\n]*/not-a-module: [^\n]+\n$"},
+    };
+    for (const auto &c : cases) {
+        run_result r = run_bash(std::string("dir=$(mktemp -d) && echo text >\"$dir/not-a-module\" &&"
+                                            " sed \"s|enable -f '[^']*'|enable -f '") +
+                                    c.module + "'|; s|\\[ -n '[^']*' \\]|[ -n '" + c.module + "' ]|\" '" +
+                                    PATHJOIN_SHELL_FILE "' >\"$dir/pathjoin.bash\" || exit 1\n"
+                                    "source \"$dir/pathjoin.bash\"; type -t pathjoin; pathjoin a /b; rm -r \"$dir\"",
+                                {}, {}, builtin_dir(), "");
+        EXPECT_EQ(r.out, "function\n/b/a\n") << c.module;
+        EXPECT_TRUE(std::regex_search(r.err, std::regex(*c.err != '\0' ? c.err : "^$"))) << c.module << "\n" << r.err;
+    }
 }
 
 // The file is for bash: sourced by another shell, it says so and stops.
