@@ -1,6 +1,6 @@
 # Installation and packaging, for a build of this project of its own or a
 # parent that asks for them (PATHJOIN_INSTALL): the command and the bash
-# builtin, the manual page, the licence and the changelog, the library with
+# builtin, the manual pages, the licence and the changelog, the library with
 # its header, a CMake package (pathjoin::pathjoin) and a pkg-config file,
 # and the shell file that loads the builtin. Folders get the same mode
 # whatever the umask of whoever installs.
@@ -17,9 +17,10 @@ if(PATHJOIN_HAVE_BASH_BUILTIN)
   install(TARGETS pathjoin_bash_builtin LIBRARY DESTINATION ${PATHJOIN_INSTALL_BASHDIR} PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endif()
-install(FILES ${PROJECT_BINARY_DIR}/doc/pathjoin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
-install(FILES ${PROJECT_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Plain files, as they are: compressing them, and naming the licence as a
+# distribution does, are the distribution's jobs.
+install(FILES ${PROJECT_BINARY_DIR}/doc/pathjoin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The library. The header is a file set, and also an include folder of the
 # exported target, for CMake before 3.23, which reads no file sets.
@@ -53,22 +54,17 @@ foreach(kind libdir includedir)
 endforeach()
 configure_file(cmake/pathjoin.pc.in pathjoin.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/pathjoin.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-install(FILES ${PROJECT_BINARY_DIR}/doc/resolve_path.3.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
+install(FILES ${PROJECT_BINARY_DIR}/doc/resolve_path.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
 
 # The shell file that a user sources: it loads this install's builtin, or
-# defines a function in its place that runs this install's command. It
-# names them by the prefix of the install itself (cmake --install
-# --prefix), so it is written as the install runs.
-set(shell_command ${CMAKE_INSTALL_BINDIR}/pathjoin)
-if(NOT IS_ABSOLUTE "${shell_command}")
-  set(shell_command "\${CMAKE_INSTALL_PREFIX}/${shell_command}")
-endif()
+# defines a function in its place. It names the builtin by the prefix of
+# the install itself (cmake --install --prefix), so it is written as the
+# install runs.
 set(shell_builtin "")
 if(PATHJOIN_HAVE_BASH_BUILTIN)
   set(shell_builtin "\${CMAKE_INSTALL_PREFIX}/${PATHJOIN_INSTALL_BASHDIR}/pathjoin")
 endif()
 install(CODE "
-  set(PATHJOIN_SHELL_COMMAND \"${shell_command}\")
   set(PATHJOIN_SHELL_BUILTIN \"${shell_builtin}\")
   configure_file(\"${PROJECT_SOURCE_DIR}/src/pathjoin.bash.in\" \"${PROJECT_BINARY_DIR}/pathjoin.bash\" @ONLY)")
 install(FILES ${PROJECT_BINARY_DIR}/pathjoin.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/pathjoin)

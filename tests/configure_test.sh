@@ -217,25 +217,17 @@ says "PATHJOIN_BASH_BUILTIN is ON, but bash's bash.pc was not found"
 echo "PATHJOIN_BASH_BUILTIN=ON without bash.pc: configure stops"
 
 # The release date, changed in a copy of the sources: the manual pages
-# follow at the next build, with no configure by hand; and an edit of
-# CHANGELOG.md under the same date reaches the compressed changelog.
+# follow at the next build (of any target), with no configure by hand.
 copy=$work/source
 mkdir "$copy"
 cp -r "$source"/{CMakeLists.txt,CHANGELOG.md,LICENSE,cmake,debian,doc,include,src} "$copy"
 cmake -S "$copy" -B "$work/dated" -G "$generator" -DPATHJOIN_TESTS=OFF -DPATHJOIN_BASH_BUILTIN=OFF >"$work/log" 2>&1 ||
   { cat "$work/log"; fail "the copy did not configure"; }
-cmake --build "$work/dated" --target pathjoin_doc >"$work/log" 2>&1 || { cat "$work/log"; fail "no documents built"; }
-# Each edit is dated past the last build's outputs: a clock tick is coarser
-# than a build and an edit on a busy machine.
-edited() { touch -d "@$(($(stat -c %Y "$work/dated/doc/changelog.gz") + 1))" "$copy/CHANGELOG.md"; }
+# The edit is dated past everything in the build folder: a clock tick is
+# coarser than a configure and an edit on a busy machine.
 sed -i -E '0,/^## [0-9.]+ \(/s/^(## [0-9.]+) \([0-9-]+\)$/\1 (2031-02-03)/' "$copy/CHANGELOG.md"
-edited
-cmake --build "$work/dated" --target pathjoin_doc >"$work/log" 2>&1 || { cat "$work/log"; fail "no documents rebuilt"; }
+touch -d "@$(($(find "$work/dated" -type f -printf '%T@\n' | sort -n | tail -n 1 | cut -d. -f1) + 1))" "$copy/CHANGELOG.md"
+cmake --build "$work/dated" --target pathjoin_lib >"$work/log" 2>&1 || { cat "$work/log"; fail "the copy did not build"; }
 grep -qF 2031 "$work/dated/doc/pathjoin.1" || fail "the manual page kept the old date"
 grep -qF 2031 "$work/dated/doc/resolve_path.3" || fail "resolve_path(3) kept the old date"
-echo "- an edit under the same date" >>"$copy/CHANGELOG.md"
-edited
-cmake --build "$work/dated" --target pathjoin_doc >"$work/log" 2>&1 || { cat "$work/log"; fail "no documents rebuilt"; }
-[ "$(gzip -dc "$work/dated/doc/changelog.gz")" = "$(cat "$copy/CHANGELOG.md")" ] ||
-  fail "changelog.gz is not the edited CHANGELOG.md"
-echo "a new release date reached the manual pages, and an edit of CHANGELOG.md the compressed changelog"
+echo "a new release date reached the manual pages"

@@ -50,8 +50,8 @@ install_to "$prefix"
 [ "$(cat "$manifest" 2>/dev/null || echo none)" = "$before" ] || fail "install_manifest.txt changed"
 pc=$(find "$prefix" -name pathjoin.pc)
 libdir=$(dirname "$(dirname "$pc")")
-for f in bin/pathjoin share/man/man1/pathjoin.1.gz share/man/man3/resolve_path.3.gz include/pathjoin/resolve_path.h \
-    share/doc/pathjoin/copyright share/doc/pathjoin/changelog.gz share/pathjoin/pathjoin.bash; do
+for f in bin/pathjoin share/man/man1/pathjoin.1 share/man/man3/resolve_path.3 include/pathjoin/resolve_path.h \
+    share/doc/pathjoin/LICENSE share/doc/pathjoin/CHANGELOG.md share/pathjoin/pathjoin.bash; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 for f in cmake/pathjoin/pathjoin-config.cmake pkgconfig/pathjoin.pc; do

@@ -22,7 +22,7 @@ installed=$(cd "$work/prefix" && find . -type f)
 [ "$installed" = ./bin/parent_app ] || fail "the parent's install holds: $installed"
 name=$(sed -n 's/^set(CPACK_PACKAGE_NAME "\(.*\)")$/\1/p' "$work/build/CPackConfig.cmake")
 [ "$name" = parent ] || fail "the parent's CPack package is named '$name'"
-built=$(cd "$work/build" && find . -name 'pathjoin' -type f -o -name '*.1.gz' -type f)
+built=$(cd "$work/build" && find . -name 'pathjoin' -type f)
 [ -z "$built" ] || fail "the parent's build made: $built"
 if cmake --build "$work/build" --config Release --target parent_peeks >"$work/peek" 2>&1; then
   fail "the parent could include block_scan.h"
