@@ -41,7 +41,7 @@ set(why "")
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
   set(why "${CMAKE_CXX_COMPILER_ID} is neither GCC nor Clang")
 elseif(NOT PATHJOIN_MUSL_INCLUDE_DIR OR NOT PATHJOIN_MUSL_LIB_DIR)
-  set(why "musl was not found (Debian: musl-tools; or set PATHJOIN_MUSL_INCLUDE_DIR and PATHJOIN_MUSL_LIB_DIR)")
+  set(why "musl was not found (Debian: musl-dev; or set PATHJOIN_MUSL_INCLUDE_DIR and PATHJOIN_MUSL_LIB_DIR)")
 endif()
 
 # The compiler's own headers (the vector intrinsics, stddef.h), its crt

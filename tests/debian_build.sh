@@ -4,18 +4,22 @@
 # copy of this tree, and so by debhelper's cmake build system (build type
 # None, /usr, the multiarch LIBDIR, dpkg-buildflags with every hardening
 # feature, ctest in dh_auto_test, dh_shlibdeps); then checked:
+#   - the source package (dpkg-source -b, against an orig tarball of the
+#     tree without debian/) has no lintian error or warning;
 #   - every test passed in dh_auto_test, and none skipped;
 #   - lintian reports no error and no warning, and of the overrides only
 #     the one that the other lintian uses goes unused (static PIE: see
 #     debian/pathjoin.lintian-overrides);
 #   - every ELF file in it passes hardening-check;
-#   - no maintainer scripts; folders 0755 whatever the umask; Depends names
-#     the C library at the version of the newest symbol its files need;
+#   - no maintainer scripts; folders 0755 whatever the umask; Depends holds
+#     the builtin to the bash release that built it, and Static-Built-Using
+#     names the C library in the command;
 #   - the command runs; the builtin is 0755 and loads before an executable
 #     decoy in the current folder.
 # Usage: debian_build.sh             build in a scratch copy of this tree, and check
 #        debian_build.sh dch         the same after a packager's own revision (dch -i)
-#        debian_build.sh DEB LOG     check a .deb already made, and the log of its build
+#        debian_build.sh DEB LOG     check a pathjoin .deb already made (its libpathjoin-dev
+#                                    beside it), and the log of their build
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$here/.." && pwd)
@@ -32,6 +36,15 @@ if [ $# -le 1 ]; then
     (cd "$copy" && DEBEMAIL="A Packager <packager@example.org>" dch -i "A packager's own revision.")
     echo "debian/changelog: $(dpkg-parsechangelog -l "$copy/debian/changelog" -S Version), by dch -i"
   fi
+  upstream=$(dpkg-parsechangelog -l "$copy/debian/changelog" -S Version)
+  upstream=${upstream%-*}
+  tar -C "$copy" --exclude=./debian -cJf "$work/pathjoin_$upstream.orig.tar.xz" .
+  (cd "$work" && dpkg-source -b pathjoin) >"$work/log" 2>&1 || { cat "$work/log"; fail "dpkg-source -b failed"; }
+  # No public release location, so no watch file: an informational tag.
+  lintian --display-info --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \
+    "$work"/pathjoin_*.dsc >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian reports errors or warnings on the source"; }
+  grep -v '^running with root privileges' "$work/lintian" || true
+  echo "the source package: lintian $(lintian --version | awk '{ print $2 }'): no error, no warning"
   echo "dpkg-buildpackage -b -us -uc -Jauto in a copy of the tree, under umask $(umask)"
   (cd "$copy" && dpkg-buildpackage -b -us -uc -Jauto) >"$work/log" 2>&1 || { tail -n 150 "$work/log"; fail "dpkg-buildpackage failed"; }
   version=$(dpkg-parsechangelog -l "$copy/debian/changelog" -S Version)
@@ -40,35 +53,44 @@ if [ $# -le 1 ]; then
 else
   deb=$1 log=$2
 fi
+dev=$(echo "$(dirname "$deb")/lib$(basename "$deb" | sed 's/_/-dev_/')")
 grep -E '^(dh_auto_configure|[0-9]+% tests passed|Total Test time)' "$log" || true
 grep -qE '^100% tests passed, 0 tests failed out of [1-9]' "$log" || { tail -n 80 "$log"; fail "dh_auto_test did not pass every test"; }
 ! grep -E 'The following tests did not run|\(Skipped\)' "$log" || fail "dh_auto_test skipped tests"
 grep -qE -- '-DCMAKE_BUILD_TYPE=None' "$log" || fail "debhelper did not configure with build type None"
 
-[ -f "$deb" ] || fail "no .deb was made"
-lintian --display-info --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" >"$work/lintian" 2>&1 ||
+[ -f "$deb" ] && [ -f "$dev" ] || fail "no pathjoin and libpathjoin-dev .deb were made"
+lintian --display-info --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs "$deb" "$dev" >"$work/lintian" 2>&1 ||
   { cat "$work/lintian"; fail "lintian reports errors or warnings"; }
 grep -v '^running with root privileges' "$work/lintian" || true
 # One of the two overrides for the static PIE is this lintian's, the other
 # the other's; any other unused override is a fault.
-unused=$(sed -n 's/.* unused-override \([^ ]*\) .*/\1/p' "$work/lintian" | sort)
+# (A lintian that knows Static-Built-Using leaves that override unused too.)
+unused=$(sed -n 's/.* unused-override \([^ ]*\) .*/\1/p' "$work/lintian" | grep -vx unknown-field | sort)
 case $unused in
 statically-linked-binary | shared-library-lacks-prerequisites) ;;
 *) fail "lintian $(lintian --version | awk '{ print $2 }') leaves unused: '$unused', not one of the two for the static PIE" ;;
 esac
-echo "$(basename "$deb"): lintian $(lintian --version | awk '{ print $2 }'): no error, no warning; its override unused: $unused"
+echo "$(basename "$deb") $(basename "$dev"): lintian $(lintian --version | awk '{ print $2 }'): no error, no warning; its override unused: $unused"
 
-dpkg-deb -e "$deb" "$work/control"
-scripts=$(cd "$work/control" && ls | grep -vx -e control -e md5sums || true)
-[ -z "$scripts" ] || fail "the .deb has maintainer scripts: $scripts"
-modes=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print $1, $6 }')
-[ -z "$modes" ] || fail "folders not 0755: $modes"
-dpkg-deb -x "$deb" "$work/root"
-needed=$(find "$work/root" -type f -exec objdump -T {} + 2>/dev/null | grep -o 'GLIBC_[0-9.]*' | sort -uV | tail -n 1 || true)
-depends=$(dpkg-deb -f "$deb" Depends)
-want=${needed:+"libc6 (>= ${needed#GLIBC_})"}
-[ "$depends" = "$want" ] || fail "Depends is '$depends', but the files need '$want'"
-echo "no maintainer scripts, folders 0755, Depends: '$depends', as the files need"
+for package in "$deb" "$dev"; do
+  rm -rf "$work/control"
+  dpkg-deb -e "$package" "$work/control"
+  scripts=$(cd "$work/control" && ls | grep -vx -e control -e md5sums || true)
+  [ -z "$scripts" ] || fail "$(basename "$package") has maintainer scripts: $scripts"
+  modes=$(dpkg-deb -c "$package" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print $1, $6 }')
+  [ -z "$modes" ] || fail "folders not 0755 in $(basename "$package"): $modes"
+  dpkg-deb -x "$package" "$work/root"
+done
+# The builtin is for the bash release that built it; the static command
+# names the C library in it.
+release=$(bash -c 'echo "${BASH_VERSINFO[0]}.${BASH_VERSINFO[1]}"')
+depends=$(dpkg-deb -f "$deb" Depends) static=$(dpkg-deb -f "$deb" Static-Built-Using)
+[[ ", $depends," == *", bash (>= $release), bash (<< ${release%.*}.$((${release#*.} + 1))~),"* ]] ||
+  fail "Depends is '$depends', which does not hold the builtin to bash $release"
+libc=musl; ! grep -qa GLIBC "$work/root/usr/bin/pathjoin" || libc=glibc
+[[ $static == "$libc (= "*")" ]] || fail "Static-Built-Using is '$static', not the command's $libc"
+echo "no maintainer scripts, folders 0755; Depends: $depends; Static-Built-Using: $static"
 
 mapfile -t elves < <(find "$work/root" -type f -exec sh -c 'head -c 4 "$1" | grep -q ELF && echo "$1"' sh {} \;)
 bash "$here/hardening_check.sh" None "$(dpkg-buildflags --get CXXFLAGS)" "${elves[@]}" | sed "s|$work/root/||"

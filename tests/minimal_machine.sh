@@ -52,7 +52,7 @@ packages=$(grep -m1 '^apt-get install cmake ' "$readme") || fail "the README has
 test_tools=$(grep -m1 '^apt-get install .*strace ' "$readme") || fail "the README has no line of the tests' tools"
 first=$(grep -m1 '^cmake --preset release && ' "$readme") || fail "the README has no first command"
 second=$(grep -m1 '^cmake --workflow --preset release$' "$readme") || fail "the README has no second command"
-deb_route=$(sed -n '/^apt-get build-dep \.\/$/,/^dpkg -r pathjoin$/p' "$readme")
+deb_route=$(sed -n '/^apt-get build-dep \.\/$/,/^dpkg -r pathjoin/p' "$readme")
 [[ $deb_route == *dpkg-buildpackage* && $deb_route == *'dpkg -i'* ]] || fail "the README has no route to the .deb"
 install() {  # install COMMAND: an apt-get install line, as the README gives it
   in_root "apt-get update -q >/dev/null && ${1/apt-get install/apt-get install -q} >/dev/null" || fail "$1 failed"
@@ -61,7 +61,7 @@ step "$packages git${clang:+; apt-get install clang}"
 install "$packages git"
 [ -z "$clang" ] || install "apt-get install clang"
 in_root "for c in cmake g++ bash $clang; do \$c --version | head -n 1; done
-  dpkg-query -W libgtest-dev musl-tools bash-builtins" </dev/null
+  dpkg-query -W libgtest-dev musl-dev bash-builtins" </dev/null
 
 clone() { rm -rf "$root/root/$1" && git clone -q "$source" "$root/root/$1"; }
 # skipped LOG: the tests that a test run skipped; named LOG: those that its
@@ -107,11 +107,11 @@ install "apt-get install lintian"
 step "the README's .deb route"
 while IFS= read -r line; do
   case $line in
-  'dpkg -r pathjoin')
+  'dpkg -r pathjoin'*)
     # Installed: the command, and the builtin through the shell file.
     in_root 'pathjoin ../x /usr/lib && bash --norc -c "source /usr/share/pathjoin/pathjoin.bash && type -t pathjoin"' |
       tr '\n' ' ' | grep -qx '/usr/x builtin ' || fail "the installed .deb does not serve the command and the builtin"
-    files=$(in_root 'dpkg -L pathjoin')
+    files=$(in_root 'dpkg -L pathjoin libpathjoin-dev')
     ;;
   esac
   echo "\$ $line"
@@ -120,7 +120,7 @@ while IFS= read -r line; do
 done <<<"$deb_route"
 left=$(in_root 'while read -r f; do [ -f "$f" ] && echo "$f"; done' <<<"$files" || true)
 [ -z "$left" ] || fail "dpkg -r left: $left"
-echo "dpkg -r pathjoin left none of its files"
+echo "dpkg -r left none of the packages' files"
 deb=$(echo "$root"/root/pathjoin_*.deb)
 cp "$work/build.log" "$root/root/build.log"
 in_root "cd /root/pathjoin && bash tests/debian_build.sh /root/$(basename "$deb") /root/build.log"
