@@ -4,9 +4,8 @@
 #   - every file in its place; the command runs, is static or dynamic, on
 #     musl or glibc, keeps its symbols, and loses them to --strip;
 #   - each file written once, nothing group-writable under umask 002;
-#   - the installed builtin passes the builtin's tests; the installed shell
-#     file loads it, or defines its fallback function where it cannot, and
-#     both serve both forms;
+#   - the installed builtin passes the builtin's tests (installed_test.sh
+#     checks the installed shell file, as it checks any installed tree);
 #   - a C and C++ project builds against the library through find_package,
 #     also as CMake before 3.23 reads the package: its C program links as
 #     C, its own shared library exports nothing of ours; a shared library
@@ -98,28 +97,6 @@ if [ "$builtin" = ON ]; then
 else
   [ ! -e "$prefix/lib/bash" ] || fail "lib/bash is installed, but the builtin is not built"
 fi
-
-# The installed shell file: it loads this install's builtin, where it has
-# one, from any folder; and where it cannot (no builtin, or enable made to
-# fail), it defines the fallback function, which runs this install's
-# command. Both forms work either way, from a folder of decoys, with no
-# other pathjoin on PATH; sourced twice, it says nothing.
-shell_file=$prefix/share/pathjoin/pathjoin.bash
-mkdir "$work/decoys"
-printf '#!/bin/sh\necho decoy\n' >"$work/decoys/pathjoin"
-chmod 755 "$work/decoys/pathjoin"
-for how in loaded fallback; do
-  case $how in
-  loaded) want=builtin seam="" ;;
-  fallback) want=function seam='enable() { return 1; }' ;;
-  esac
-  [ "$builtin" = ON ] || want=function
-  got=$(cd "$work/decoys" && PATH=$work/decoys:/usr/bin:/bin BASH_LOADABLES_PATH=. bash --norc --noprofile -c \
-    "$seam"$'\nsource "$1" && source "$1" && unset -f enable && pathjoin -v d ../include /usr/lib && echo "$d $(type -t pathjoin)" && pathjoin a /b' \
-    bash "$shell_file" 2>&1) || fail "the shell file failed ($how): $got"
-  [ "$got" = "/usr/include $want"$'\n'"/b/a" ] || fail "the shell file ($how) gave '$got'"
-  echo "share/pathjoin/pathjoin.bash: both forms work, as a $want ($how)"
-done
 
 if [ -f "$libdir/libpathjoin.a" ]; then
   kind=static

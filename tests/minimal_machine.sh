@@ -124,4 +124,14 @@ echo "dpkg -r left none of the packages' files"
 deb=$(echo "$root"/root/pathjoin_*.deb)
 cp "$work/build.log" "$root/root/build.log"
 in_root "cd /root/pathjoin && bash tests/debian_build.sh /root/$(basename "$deb") /root/build.log"
+
+# The packages' own tests, as ci.debian.net runs them: on this system, the
+# .debs just built installed with what the tests depend on.
+step "autopkgtest"
+install "apt-get install autopkgtest"
+in_root "cd /root && autopkgtest ./$(basename "$deb") ./lib$(basename "$deb" | sed 's/_/-dev_/') pathjoin/ -- null" \
+  </dev/null >"$work/autopkgtest.log" 2>&1 || { tail -n 80 "$work/autopkgtest.log"; fail "autopkgtest failed"; }
+grep -E '^command1 +(PASS|FAIL|SKIP)' "$work/autopkgtest.log" | grep -qx 'command1 *PASS' ||
+  { tail -n 40 "$work/autopkgtest.log"; fail "autopkgtest did not pass its test"; }
+grep -E '^command1 ' "$work/autopkgtest.log"
 step "passed"
