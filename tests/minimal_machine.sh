@@ -72,8 +72,11 @@ second() {  # second DIR ENV...: the README's test command
   local dir=$1
   shift
   step "$* $second"
-  in_root "cd /root/$dir && export $* && $second" >"$work/second.log" 2>&1 ||
-    { tail -n 80 "$work/second.log"; fail "the second command failed"; }
+  in_root "cd /root/$dir && export $* && $second" >"$work/second.log" 2>&1 || {
+    tail -n 80 "$work/second.log"
+    in_root "cd /root/$dir && ctest --test-dir build/release --rerun-failed --output-on-failure" | tail -n 150 || true
+    fail "the second command failed"
+  }
   grep -E '^-- pathjoin:|^[0-9]+% tests passed' "$work/second.log"
 }
 commands() {  # commands DIR ENV...: the README's two commands, in a fresh clone
