@@ -80,12 +80,10 @@ if command -v pkg-config >/dev/null; then
   echo "pkg-config pathjoin: the consumer built and ran ($flags)"
 fi
 
-if command -v groff >/dev/null; then
-  for page in "$prefix"/share/man/man1/pathjoin.1* "$prefix"/share/man/man3/resolve_path.3*; do
-    [ -f "$page" ] || fail "$page is not installed"
-    case $page in *.gz) gzip -dc "$page" ;; *) cat "$page" ;; esac >"$work/page"
-    warnings=$(groff -man -ww -z "$work/page" 2>&1)
-    [ -z "$warnings" ] || fail "${page#"$prefix/"}: $warnings"
-  done
-  echo "the manual pages render without a warning"
-fi
+status=0
+sh "$here/man_pages.sh" "$prefix"/share/man/man1/pathjoin.1* "$prefix"/share/man/man3/resolve_path.3* || status=$?
+case $status in
+0) echo "the manual pages render without a warning" ;;
+77) echo "the manual pages are not rendered: groff is missing (Debian: groff-base)" ;;
+*) fail "the manual pages do not render as they should" ;;
+esac
