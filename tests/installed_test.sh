@@ -9,7 +9,8 @@
 #     to fail) defines the fallback function; both forms work either way,
 #     and sourced twice it says nothing;
 #   - a C program builds on the library through find_package and through
-#     pkg-config, and runs;
+#     pkg-config (with the tree's own prefix, where it was installed
+#     elsewhere than configured), and runs;
 #   - the manual pages render through groff without a warning, where groff
 #     is there.
 # Usage: installed_test.sh PREFIX
@@ -69,8 +70,8 @@ LD_LIBRARY_PATH=$libdir expect /usr/include "$(find "$work/consumer" -name consu
 echo "find_package(pathjoin): the consumer built and ran"
 if command -v pkg-config >/dev/null; then
   # A tree installed elsewhere than the prefix it was configured for is
-  # read with --define-prefix.
-  moved=--define-prefix
+  # read with its prefix defined where it lies.
+  moved=--define-variable=prefix=$prefix
   [ "$(sed -n 's/^prefix=//p' "$pc")" != "$prefix" ] || moved=
   flags=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config $moved --cflags --libs pathjoin)
   # shellcheck disable=SC2086 # the flags are words
