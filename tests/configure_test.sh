@@ -5,7 +5,7 @@
 #   - a build of its own has the command, also without tests and install;
 #   - CI=true in the environment adds no -Werror, as only
 #     CMAKE_COMPILE_WARNING_AS_ERROR does; BUILD_TESTING=OFF leaves the
-#     tests out;
+#     tests out, with no test program among the targets;
 #   - configure says whether the bash builtin is built, and which C library
 #     the command is linked with, whatever PATHJOIN_LIBC says;
 #   - musl's link check follows its inputs: musl's folder changed to one
@@ -27,9 +27,10 @@
 #     FORTIFY, and build type None adds no flags of its own to a
 #     packager's;
 #   - configure names the tools that are missing, and no other;
-#   - PATHJOIN_BASH_BUILTIN=ON without bash.pc stops configure;
-#   - a changed release date in CHANGELOG.md reaches the manual pages, and
-#     any edit of it the compressed changelog, at the next build.
+#   - PATHJOIN_BASH_BUILTIN=ON without bash.pc stops configure; with no
+#     pkg-config at all, configure goes on without the builtin and says why;
+#   - a changed release date in CHANGELOG.md reaches the manual pages at
+#     the next build.
 # The musl cases run where the first configure found musl.
 # Usage: configure_test.sh SOURCE_DIR GENERATOR
 set -euo pipefail
@@ -88,6 +89,7 @@ fi
 cmake -S "$source" -B "$work/no-testing" -G "$generator" -DBUILD_TESTING=OFF >"$work/log" 2>&1 ||
   { cat "$work/log"; fail "BUILD_TESTING=OFF did not configure"; }
 grep -qx 'PATHJOIN_TESTS:BOOL=OFF' "$work/no-testing/CMakeCache.txt" || fail "BUILD_TESTING=OFF left the tests on"
+! cmake --build "$work/no-testing" --target cli_test >"$work/log" 2>&1 || fail "BUILD_TESTING=OFF left a test program to build"
 CI=true configure -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 werror_in_build_files || fail "CMAKE_COMPILE_WARNING_AS_ERROR=ON gives no -Werror"
 configure -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF
@@ -215,6 +217,13 @@ PKG_CONFIG_LIBDIR=$work/no-bash cmake -S "$source" -B "$work/no-bash-build" -G "
   -DPATHJOIN_BASH_BUILTIN=ON >"$work/log" 2>&1 && fail "PATHJOIN_BASH_BUILTIN=ON configured without bash.pc"
 says "PATHJOIN_BASH_BUILTIN is ON, but bash's bash.pc was not found"
 echo "PATHJOIN_BASH_BUILTIN=ON without bash.pc: configure stops"
+
+# With no pkg-config at all, configure goes on without the builtin, and
+# says why.
+cmake -S "$source" -B "$work/no-pkg-config" -G "$generator" -DPATHJOIN_TESTS=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON >"$work/log" 2>&1 || { cat "$work/log"; fail "configure without pkg-config failed"; }
+says "bash's bash.pc was not found (Debian: bash-builtins, and pkgconf to read it), so the bash builtin is off"
+echo "no pkg-config: configure goes on without the builtin, and says why"
 
 # The release date, changed in a copy of the sources: the manual pages
 # follow at the next build (of any target), with no configure by hand.
