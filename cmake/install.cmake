@@ -59,12 +59,20 @@ install(FILES ${PROJECT_BINARY_DIR}/doc/resolve_path.3 DESTINATION ${CMAKE_INSTA
 # The shell file that a user sources: it loads this install's builtin, or
 # defines a function in its place. It names the builtin by the prefix of
 # the install itself (cmake --install --prefix), so it is written as the
-# install runs.
+# install runs, and installed by hand, as install(FILES) would: its path in
+# the build folder is its destination's own, so that installs of this
+# build to two places at once each install their own.
 set(shell_builtin "")
 if(PATHJOIN_HAVE_BASH_BUILTIN)
   set(shell_builtin "\${CMAKE_INSTALL_PREFIX}/${PATHJOIN_INSTALL_BASHDIR}/pathjoin")
 endif()
+set(shell_dir ${CMAKE_INSTALL_DATADIR}/pathjoin)
+if(NOT IS_ABSOLUTE "${shell_dir}")
+  set(shell_dir "\${CMAKE_INSTALL_PREFIX}/${shell_dir}")
+endif()
 install(CODE "
   set(PATHJOIN_SHELL_BUILTIN \"${shell_builtin}\")
-  configure_file(\"${PROJECT_SOURCE_DIR}/src/pathjoin.bash.in\" \"${PROJECT_BINARY_DIR}/pathjoin.bash\" @ONLY)")
-install(FILES ${PROJECT_BINARY_DIR}/pathjoin.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/pathjoin)
+  string(SHA1 destination \"\$ENV{DESTDIR}${shell_dir}\")
+  set(shell_file \"${PROJECT_BINARY_DIR}/shell/\${destination}/pathjoin.bash\")
+  configure_file(\"${PROJECT_SOURCE_DIR}/src/pathjoin.bash.in\" \"\${shell_file}\" @ONLY)
+  file(INSTALL DESTINATION \"${shell_dir}\" TYPE FILE FILES \"\${shell_file}\")")

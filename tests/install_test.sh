@@ -4,6 +4,7 @@
 #   - every file in its place; the command runs, is static or dynamic, on
 #     musl or glibc, keeps its symbols, and loses them to --strip;
 #   - each file written once, nothing group-writable under umask 002;
+#     eight installs at once each get the shell file of their own prefix;
 #   - the installed builtin passes the builtin's tests (installed_test.sh
 #     checks the installed shell file, as it checks any installed tree);
 #   - a C and C++ project builds against the library through find_package,
@@ -80,6 +81,20 @@ install_to "$work/stripped" --strip
 has_symbols "$work/stripped/bin/pathjoin" && fail "--strip left bin/pathjoin's symbols"
 expect /usr/x "$work/stripped/bin/pathjoin" ../x /usr/lib
 echo "bin/pathjoin: static $static, musl $musl; symbols kept, and gone with --strip"
+
+# Installs of this build to eight places at once: each succeeds, and each
+# shell file names its own prefix's builtin.
+pids=()
+for i in 1 2 3 4 5 6 7 8; do
+  cmake --install "$build" --config "$config" --component Unspecified --prefix "$work/at-once/$i" \
+    >"$work/at-once-$i.log" 2>&1 & pids+=($!)
+done
+for i in 1 2 3 4 5 6 7 8; do
+  wait "${pids[i - 1]}" || { cat "$work/at-once-$i.log"; fail "install $i of eight at once failed"; }
+  [ "$builtin" = OFF ] || grep -qF "enable -f '$work/at-once/$i/$bashdir/pathjoin'" "$work/at-once/$i/share/pathjoin/pathjoin.bash" ||
+    fail "of eight installs at once, the shell file of install $i names another's builtin"
+done
+echo "eight installs at once: each has the shell file of its own prefix"
 
 # The bash builtin, where bash.pc puts loadables, whatever LIBDIR is.
 if [ "$builtin" = ON ]; then
