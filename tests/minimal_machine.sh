@@ -95,17 +95,19 @@ commands() {  # commands DIR ENV...: the README's two commands, in a fresh clone
 commands gcc CC=gcc CXX=g++
 [ -z "$clang" ] || commands clang CC=clang CXX=clang++
 
-step "$test_tools"
-install "$test_tools"
-for compiler in gcc $clang; do
-  if [ "$compiler" = gcc ]; then second gcc CC=gcc CXX=g++; else second clang CC=clang CXX=clang++; fi
+nothing_skips() {  # nothing_skips DIR ENV...: the README's test command again, with the tests' tools
+  second "$@"
   ! grep -E 'The following tests did not run|\(Skipped\)|is missing \(Debian' "$work/second.log" ||
     fail "with the tests' tools, tests still skip"
-done
+}
+step "$test_tools"
+install "$test_tools"
+nothing_skips gcc CC=gcc CXX=g++
+[ -z "$clang" ] || nothing_skips clang CC=clang CXX=clang++
 
 # The .deb, as the README makes it, installs and removes: lintian for the
 # checks, which the README suggests.
-rm -rf "$root/root/pathjoin" && git clone -q "$source" "$root/root/pathjoin"
+clone pathjoin
 install "apt-get install lintian"
 step "the README's .deb route"
 while IFS= read -r line; do
@@ -132,9 +134,8 @@ in_root "cd /root/pathjoin && bash tests/debian_build.sh /root/$(basename "$deb"
 # .debs just built installed with what the tests depend on.
 step "autopkgtest"
 install "apt-get install autopkgtest"
-in_root "cd /root && autopkgtest ./$(basename "$deb") ./lib$(basename "$deb" | sed 's/_/-dev_/') pathjoin/ -- null" \
+# Its status is 0 only where every test ran and passed.
+in_root "cd /root && autopkgtest ./pathjoin_*.deb ./libpathjoin-dev_*.deb pathjoin/ -- null" \
   </dev/null >"$work/autopkgtest.log" 2>&1 || { tail -n 80 "$work/autopkgtest.log"; fail "autopkgtest failed"; }
-grep -E '^command1 +(PASS|FAIL|SKIP)' "$work/autopkgtest.log" | grep -qx 'command1 *PASS' ||
-  { tail -n 40 "$work/autopkgtest.log"; fail "autopkgtest did not pass its test"; }
 grep -E '^command1 ' "$work/autopkgtest.log"
 step "passed"
