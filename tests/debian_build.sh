@@ -14,8 +14,8 @@
 #   - no maintainer scripts; folders 0755 whatever the umask; Depends holds
 #     the builtin to the bash release that built it, and Static-Built-Using
 #     names the C library in the command;
-#   - the command runs; the builtin is 0755 and loads before an executable
-#     decoy in the current folder.
+#   - what the packages hold passes installed_test.sh, as an installed
+#     tree.
 # Usage: debian_build.sh             build in a scratch copy of this tree, and check
 #        debian_build.sh dch         the same after a packager's own revision (dch -i)
 #        debian_build.sh DEB LOG     check a pathjoin .deb already made (its libpathjoin-dev
@@ -23,9 +23,11 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source=$(cd "$here/.." && pwd)
+test_name="Debian build"
+# shellcheck source=tests/lib.sh
+. "$here/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "Debian build: $*" >&2; exit 1; }
 
 if [ $# -le 1 ]; then
   copy=$work/pathjoin
@@ -88,20 +90,16 @@ release=$(bash -c 'echo "${BASH_VERSINFO[0]}.${BASH_VERSINFO[1]}"')
 depends=$(dpkg-deb -f "$deb" Depends) static=$(dpkg-deb -f "$deb" Static-Built-Using)
 [[ ", $depends," == *", bash (>= $release), bash (<< ${release%.*}.$((${release#*.} + 1))~),"* ]] ||
   fail "Depends is '$depends', which does not hold the builtin to bash $release"
-libc=musl; ! grep -qa GLIBC "$work/root/usr/bin/pathjoin" || libc=glibc
+libc=$(elf_kind "$work/root/usr/bin/pathjoin")
+libc=${libc#* }
 [[ $static == "$libc (= "*")" ]] || fail "Static-Built-Using is '$static', not the command's $libc"
 echo "no maintainer scripts, folders 0755; Depends: $depends; Static-Built-Using: $static"
 
 mapfile -t elves < <(find "$work/root" -type f -exec sh -c 'head -c 4 "$1" | grep -q ELF && echo "$1"' sh {} \;)
-bash "$here/hardening_check.sh" None "$(dpkg-buildflags --get CXXFLAGS)" "${elves[@]}" | sed "s|$work/root/||"
+# (dpkg-buildflags asks for FORTIFY, at level 2 at least.)
+bash "$here/hardening_check.sh" 2 "${elves[@]}" | sed "s|$work/root/||"
 [ "${PIPESTATUS[0]}" = 0 ] || fail "hardening-check fails"
 
-[ "$("$work/root/usr/bin/pathjoin" ../x /usr/lib)" = /usr/x ] || fail "the packaged command does not run"
-[ "$(stat -c %a "$work/root/usr/lib/bash/pathjoin")" = 755 ] || fail "the packaged builtin is not 0755"
-mkdir "$work/decoy"
-printf '#!/bin/sh\necho decoy\n' >"$work/decoy/pathjoin"
-chmod 755 "$work/decoy/pathjoin"
-loaded=$(cd "$work/decoy" && BASH_LOADABLES_PATH=$work/root/usr/lib/bash:. bash --norc -c \
-  'enable -f pathjoin pathjoin && pathjoin -v r x /b && echo "$r"') || fail "the packaged builtin does not load"
-[ "$loaded" = /b/x ] || fail "the packaged builtin printed '$loaded'"
-echo "the packaged command and builtin run; the builtin is 0755 and loads before a decoy in the current folder"
+bash "$here/installed_test.sh" "$work/root/usr" >"$work/log" 2>&1 ||
+  { cat "$work/log"; fail "the packages' files fail installed_test.sh"; }
+echo "the packages' files pass installed_test.sh"

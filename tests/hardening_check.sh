@@ -12,24 +12,18 @@
 #                         library), which has no dynamic symbols in which
 #                         hardening-check could see the canary
 #                         (hardening_test.sh sees it in main);
-#   --nofortify           in a build without the optimizer, which FORTIFY
-#                         needs: one whose build type does not optimize and
-#                         whose flags do not either (a packager's build
-#                         type None with -O2 does, and must have FORTIFY).
+#   --nofortify           in a build without FORTIFY, which the build gives
+#                         where it optimizes (PATHJOIN_FORTIFIED).
 # Without hardening-check it exits 77, which ctest takes for a skip.
-# Usage: hardening_check.sh CONFIG CXX_FLAGS FILE...
-#   CXX_FLAGS is the build's CMAKE_CXX_FLAGS, of which the last -O counts.
+# Usage: hardening_check.sh FORTIFY_LEVEL FILE...
+#   FORTIFY_LEVEL is the level that the build gave its files, 0 for none.
 set -euo pipefail
-config=$1 cxx_flags=$2
-shift 2
+fortify_level=$1
+shift
 if ! command -v hardening-check >/dev/null; then
   echo "hardening-check is missing (Debian: devscripts)"
   exit 77
 fi
-optimized=OFF
-case $config in Release | RelWithDebInfo | MinSizeRel) optimized=ON ;; esac
-last_level=$(grep -oE '(^| )-O[^ ]*' <<<"$cxx_flags" | tail -n 1 || true)
-[ -z "$last_level" ] || [[ $last_level == *-O0 ]] || optimized=ON
 has_branch_protection=OFF
 [[ $(hardening-check --help 2>&1) != *--nobranchprotection* ]] || has_branch_protection=ON
 
@@ -39,7 +33,7 @@ for file; do
   machine=$(readelf -h "$file" | sed -n 's/^ *Machine: *//p')
   [ $has_branch_protection = OFF ] || [ "$machine" = AArch64 ] || switches+=(--nobranchprotection)
   [[ $(readelf -d "$file") == *'(NEEDED)'* ]] || switches+=(--nostackprotector)
-  [ $optimized = ON ] || switches+=(--nofortify)
+  [ "$fortify_level" != 0 ] || switches+=(--nofortify)
   if hardening-check "${switches[@]}" "$file" >/dev/null; then
     echo "hardening-check ${switches[*]}: $file passes"
   else
