@@ -11,11 +11,13 @@
 # command) calls __memcpy_chk for the resolver's copy into its heap block,
 # whose size only level 3 knows: hardening-check alone would pass on a
 # file that calls no protectable function at all.
-# Usage: hardening_test.sh FORTIFY_LEVEL COMMAND COMMAND_LINK [BUILTIN|-] [LIBRARY|-]
+# Usage: hardening_test.sh FORTIFY_LEVEL COMMAND_LINK COMMAND [SHARED_OBJECT...]
 #   FORTIFY_LEVEL is the level that the build gave its files (0 for none:
-#   see PATHJOIN_FORTIFIED); COMMAND_LINK is static-pie, static or dynamic.
+#   see PATHJOIN_FORTIFIED); COMMAND_LINK is static-pie, static or dynamic;
+#   the shared objects are the builtin (bash/pathjoin) and the library.
 set -euo pipefail
-fortify_level=$1 command=$2 command_link=$3 builtin=${4:--} library=${5:--}
+fortify_level=$1 command_link=$2 command=$3
+shift 3
 test_name="hardening test"
 # shellcheck source=tests/lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -52,18 +54,15 @@ check_elf "$command" "$command_link"
 echo "$command: a stack canary in main"
 [ "$command_link" != dynamic ] || fortified "$command"
 
-# The builtin's canary, in its own function: hardening-check would pass on
-# the resolver's alone.
-if [ "$builtin" != - ]; then
-  check_elf "$builtin" static-pie
-  builtin_function=$(nm "$builtin" | awk '$2 ~ /^[tT]$/ && $3 ~ /pathjoin_builtinEP/ { print $3 }')
-  [ -n "$builtin_function" ] || fail "$builtin has no symbol for its builtin's function"
-  [[ $(objdump -d --disassemble="$builtin_function" "$builtin") == *__stack_chk_fail* ]] ||
-    fail "$builtin has no canary in its builtin's function"
-  echo "$builtin: a stack canary in the builtin's function"
-  fortified "$builtin"
-fi
-if [ "$library" != - ]; then
-  check_elf "$library" static-pie
-  fortified "$library"
-fi
+# The shared objects: the builtin, with its canary in its own function
+# (hardening-check would pass on the resolver's alone), and the library.
+for object in "$@"; do
+  check_elf "$object" static-pie
+  fortified "$object"
+  builtin_function=$(nm "$object" | awk '$2 ~ /^[tT]$/ && $3 ~ /pathjoin_builtinEP/ { print $3 }')
+  [ -n "$builtin_function" ] || [[ $object != */bash/pathjoin ]] || fail "$object has no symbol for its builtin's function"
+  [ -n "$builtin_function" ] || continue
+  [[ $(objdump -d --disassemble="$builtin_function" "$object") == *__stack_chk_fail* ]] ||
+    fail "$object has no canary in its builtin's function"
+  echo "$object: a stack canary in the builtin's function"
+done
