@@ -1,10 +1,9 @@
-# musl for the command: finds musl's headers, crt files and libc.a for the
-# target, and makes pathjoin_musl, the flags that compile and link a target
-# against them with the configured compiler, as musl's gcc wrapper does,
-# statically: a static PIE wherever the crt files allow, whatever
-# PATHJOIN_HARDEN says, as the toolchain makes every program a PIE; else a
-# plain static executable. musl serves the static, uninstrumented command
-# alone. Sets PATHJOIN_MUSL_LINK to static-pie, static or OFF.
+# musl for the static, uninstrumented command: pathjoin_musl, the flags
+# that compile and link it against musl's headers, crt files and libc.a
+# with the configured compiler, as musl's gcc wrapper does: a static PIE
+# wherever the crt files allow, whatever PATHJOIN_HARDEN says, as the
+# toolchain makes every program a PIE; else a plain static executable.
+# Sets PATHJOIN_MUSL_LINK to static-pie, static or OFF.
 set(PATHJOIN_MUSL_LINK OFF)
 if(NOT PATHJOIN_LIBC MATCHES "^(auto|musl|system)$")
   message(FATAL_ERROR "PATHJOIN_LIBC is '${PATHJOIN_LIBC}': it must be auto, musl or system")
@@ -50,8 +49,7 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
 elseif(NOT PATHJOIN_MUSL_INCLUDE_DIR OR NOT PATHJOIN_MUSL_LIB_DIR)
   set(why "musl was not found (Debian: musl-dev; or set PATHJOIN_MUSL_INCLUDE_DIR and PATHJOIN_MUSL_LIB_DIR)")
 else()
-  # The compiler's own headers (the vector intrinsics, stddef.h) and its
-  # support library.
+  # The compiler's own headers (vector intrinsics, stddef.h) and libgcc.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     compiler_file(resource_dir -print-resource-dir)
     set(compiler_include ${resource_dir}/include)
@@ -65,9 +63,7 @@ else()
 endif()
 # musl's headers in place of the system's, then the compiler's own.
 set(compile_flags "-nostdinc -isystem ${PATHJOIN_MUSL_INCLUDE_DIR} -isystem ${compiler_include}")
-# The configurations that the command is built in: the build type of a
-# single-configuration build (which may be none), or each of a
-# multi-configuration generator's.
+# The configurations that the command is built in.
 set(configs "${CMAKE_BUILD_TYPE}")
 if(CMAKE_CONFIGURATION_TYPES)
   set(configs ${CMAKE_CONFIGURATION_TYPES})
@@ -79,10 +75,7 @@ foreach(mode_crt "static-pie;rcrt1.o;crtbeginS.o;crtendS.o" "static;crt1.o;crtbe
   if(why)
     break()
   endif()
-  list(GET mode_crt 0 mode)
-  list(GET mode_crt 1 start)
-  list(GET mode_crt 2 begin_name)
-  list(GET mode_crt 3 end_name)
+  list(POP_FRONT mode_crt mode start begin_name end_name)
   compiler_file(begin -print-file-name=${begin_name})
   compiler_file(end -print-file-name=${end_name})
   if(NOT EXISTS ${musl}/${start} OR NOT begin OR NOT end)
@@ -90,13 +83,11 @@ foreach(mode_crt "static-pie;rcrt1.o;crtbeginS.o;crtendS.o" "static;crt1.o;crtbe
   endif()
   set(before -${mode} -nostdlib -nostartfiles ${musl}/${start} ${musl}/crti.o ${begin})
   set(after -Wl,--start-group ${musl}/libc.a ${libgcc} -Wl,--end-group ${end} ${musl}/crtn.o)
-  # The same compiler and flags must link a program that way, as the
-  # command will be linked: with the build's general flags, and those of
-  # each configuration that it makes (try_compile passes on the general
-  # ones and the compile flags of the configuration it builds in, but not
-  # that configuration's link flags, given here; and a multi-configuration
-  # check project has only the configurations that it is told of). No
-  # result is cached, so each configure checks again with what it has.
+  # The same compiler and flags must link a program so, in each
+  # configuration that the build makes (try_compile passes on the general
+  # flags and the configuration's compile flags, not its link flags; and a
+  # multi-configuration check knows only the configurations it is told
+  # of). Uncached: each configure checks again with what it has.
   set(check_flags "${compile_flags}")
   if(mode STREQUAL "static-pie")
     string(APPEND check_flags " -fPIE")

@@ -6,6 +6,8 @@
 #                       no -Werror; configure says whether the builtin is
 #                       built
 #   warnings_as_errors  CMAKE_COMPILE_WARNING_AS_ERROR gives -Werror
+#   no_gtest            without GoogleTest, configure says the tests are
+#                       off, and the command builds
 #   no_testing          CTest's BUILD_TESTING=OFF (debhelper's nocheck)
 #                       leaves no test program among the targets
 #   musl_*              musl's link check follows its inputs: without
@@ -93,6 +95,10 @@ alone)
 warnings_as_errors)
   configure b -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DPATHJOIN_TESTS=OFF
   werror_in_build_files b || fail "CMAKE_COMPILE_WARNING_AS_ERROR=ON gives no -Werror" ;;
+no_gtest)
+  configure b -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+  says "GoogleTest not found, so the tests are off (Debian: libgtest-dev)"
+  expect_command b "static-pie $(said "linked with musl (static-pie" && echo musl || echo glibc)" ;;
 no_testing)
   configure b -DBUILD_TESTING=OFF
   grep -qx 'PATHJOIN_TESTS:BOOL=OFF' "$work/b/CMakeCache.txt" || fail "BUILD_TESTING=OFF left the tests on"
