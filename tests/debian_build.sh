@@ -1,19 +1,18 @@
 #!/usr/bin/env bash
 # The .deb, made as the README says, by dpkg-buildpackage -b (on every
-# core, -Jauto) from a scratch
-# copy of this tree, and so by debhelper's cmake build system (build type
+# core, -Jauto) from a scratch copy of this tree, and so by debhelper's cmake build system (build type
 # None, /usr, the multiarch LIBDIR, dpkg-buildflags with every hardening
 # feature, ctest in dh_auto_test, dh_shlibdeps); then checked:
 #   - the source package (dpkg-source -b, against an orig tarball of the
-#     tree without debian/) has no lintian error or warning;
+#     tree without debian/) has no lintian error or warning, in every mode;
 #   - every test passed in dh_auto_test, and none skipped;
 #   - lintian reports no error and no warning, and of the overrides only
 #     the one that the other lintian uses goes unused (static PIE: see
 #     debian/pathjoin.lintian-overrides);
 #   - every ELF file in it passes hardening-check;
-#   - no maintainer scripts; folders 0755 whatever the umask; Depends holds
-#     the builtin to the bash release that built it, and Static-Built-Using
-#     names the C library in the command;
+#   - Depends holds the builtin to the bash release that built it, and
+#     Static-Built-Using names the C library in the command (lintian checks
+#     the rest of the control files, and the modes, whatever the umask);
 #   - what the packages hold passes installed_test.sh, as an installed
 #     tree.
 # Usage: debian_build.sh             build in a scratch copy of this tree, and check
@@ -29,27 +28,26 @@ test_name="Debian build"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+copy=$work/pathjoin
+mkdir "$copy"
+tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
+if [ "${1-}" = dch ]; then
+  # A packager's revision, dated today, as a downstream debian/ has one.
+  (cd "$copy" && DEBEMAIL="A Packager <packager@example.org>" dch -i "A packager's own revision.")
+  echo "debian/changelog: $(dpkg-parsechangelog -l "$copy/debian/changelog" -S Version), by dch -i"
+fi
+version=$(dpkg-parsechangelog -l "$copy/debian/changelog" -S Version)
+tar -C "$copy" --exclude=./debian -cJf "$work/pathjoin_${version%-*}.orig.tar.xz" .
+(cd "$work" && dpkg-source -b pathjoin) >"$work/log" 2>&1 || { cat "$work/log"; fail "dpkg-source -b failed"; }
+# No public release location, so no watch file: an informational tag.
+lintian --display-info --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \
+  "$work"/pathjoin_*.dsc >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian reports errors or warnings on the source"; }
+grep -v '^running with root privileges' "$work/lintian" || true
+echo "the source package: lintian $(lintian --version | awk '{ print $2 }'): no error, no warning"
+
 if [ $# -le 1 ]; then
-  copy=$work/pathjoin
-  mkdir "$copy"
-  tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
-  if [ "${1-}" = dch ]; then
-    # A packager's revision, dated today, as a downstream debian/ has one.
-    (cd "$copy" && DEBEMAIL="A Packager <packager@example.org>" dch -i "A packager's own revision.")
-    echo "debian/changelog: $(dpkg-parsechangelog -l "$copy/debian/changelog" -S Version), by dch -i"
-  fi
-  upstream=$(dpkg-parsechangelog -l "$copy/debian/changelog" -S Version)
-  upstream=${upstream%-*}
-  tar -C "$copy" --exclude=./debian -cJf "$work/pathjoin_$upstream.orig.tar.xz" .
-  (cd "$work" && dpkg-source -b pathjoin) >"$work/log" 2>&1 || { cat "$work/log"; fail "dpkg-source -b failed"; }
-  # No public release location, so no watch file: an informational tag.
-  lintian --display-info --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \
-    "$work"/pathjoin_*.dsc >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "lintian reports errors or warnings on the source"; }
-  grep -v '^running with root privileges' "$work/lintian" || true
-  echo "the source package: lintian $(lintian --version | awk '{ print $2 }'): no error, no warning"
   echo "dpkg-buildpackage -b -us -uc -Jauto in a copy of the tree, under umask $(umask)"
   (cd "$copy" && dpkg-buildpackage -b -us -uc -Jauto) >"$work/log" 2>&1 || { tail -n 150 "$work/log"; fail "dpkg-buildpackage failed"; }
-  version=$(dpkg-parsechangelog -l "$copy/debian/changelog" -S Version)
   deb=$(echo "$work/pathjoin_${version}_"*.deb)
   log=$work/log
 else
@@ -75,15 +73,7 @@ statically-linked-binary | shared-library-lacks-prerequisites) ;;
 esac
 echo "$(basename "$deb") $(basename "$dev"): lintian $(lintian --version | awk '{ print $2 }'): no error, no warning; its override unused: $unused"
 
-for package in "$deb" "$dev"; do
-  rm -rf "$work/control"
-  dpkg-deb -e "$package" "$work/control"
-  scripts=$(cd "$work/control" && ls | grep -vx -e control -e md5sums || true)
-  [ -z "$scripts" ] || fail "$(basename "$package") has maintainer scripts: $scripts"
-  modes=$(dpkg-deb -c "$package" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { print $1, $6 }')
-  [ -z "$modes" ] || fail "folders not 0755 in $(basename "$package"): $modes"
-  dpkg-deb -x "$package" "$work/root"
-done
+for package in "$deb" "$dev"; do dpkg-deb -x "$package" "$work/root"; done
 # The builtin is for the bash release that built it; the static command
 # names the C library in it.
 release=$(bash -c 'echo "${BASH_VERSINFO[0]}.${BASH_VERSINFO[1]}"')
@@ -93,7 +83,7 @@ depends=$(dpkg-deb -f "$deb" Depends) static=$(dpkg-deb -f "$deb" Static-Built-U
 libc=$(elf_kind "$work/root/usr/bin/pathjoin")
 libc=${libc#* }
 [[ $static == "$libc (= "*")" ]] || fail "Static-Built-Using is '$static', not the command's $libc"
-echo "no maintainer scripts, folders 0755; Depends: $depends; Static-Built-Using: $static"
+echo "Depends: $depends; Static-Built-Using: $static"
 
 mapfile -t elves < <(find "$work/root" -type f -exec sh -c 'head -c 4 "$1" | grep -q ELF && echo "$1"' sh {} \;)
 # (dpkg-buildflags asks for FORTIFY, at level 2 at least.)

@@ -8,11 +8,14 @@
 #      and nothing fails;
 #   2. the tests' tools line as well: the test command again, in the same
 #      clone, and nothing skips;
-# then its route to the .deb: the build dependencies, dpkg-buildpackage,
-# dpkg -i and dpkg -r. The .deb is checked as tests/debian_build.sh checks
-# one (lintian with it), what it installs runs, and dpkg -r leaves none of
-# its files. With clang, each stage runs once more with CC=clang
-# CXX=clang++ in a clone of its own, with clang installed as a user would.
+#   3. on a copy of the system as debootstrap made it, none of the README's
+#      packages there: its route to the .deb, the build dependencies,
+#      dpkg-buildpackage, dpkg -i and dpkg -r. The .deb, and the source
+#      package, are checked as tests/debian_build.sh checks them (lintian
+#      with them), what it installs runs, dpkg -r leaves none of its files,
+#      and autopkgtest runs the packages' own tests.
+# With clang, stages 1 and 2 run once more with CC=clang CXX=clang++ in a
+# clone of its own, with clang installed as a user would.
 # Needs root and debootstrap; prints the toolchain's versions.
 # Usage: minimal_machine.sh SUITE [clang]   (SUITE: bookworm, trixie, sid, ...)
 set -euo pipefail
@@ -24,7 +27,9 @@ readme=$source/README.md
 work=$(mktemp -d)
 root=$work/$suite
 cleanup() {
-  for m in dev/pts dev proc; do umount "$root/$m" 2>/dev/null || umount -l "$root/$m" 2>/dev/null || true; done
+  for r in "$root" "$work/bare"; do
+    for m in dev/pts dev proc; do umount "$r/$m" 2>/dev/null || umount -l "$r/$m" 2>/dev/null || true; done
+  done
   rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
@@ -39,9 +44,10 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99snapshot"
 # apt answers yes, as the user at the README's commands would.
 echo 'APT::Get::Assume-Yes "true";' >"$root/etc/apt/apt.conf.d/99assume-yes"
-mount -t proc proc "$root/proc"
-mount --bind /dev "$root/dev"
-mount --bind /dev/pts "$root/dev/pts"
+# The bare system, kept for the .deb's route.
+cp -a "$root" "$work/bare"
+mount_root() { mount -t proc proc "$root/proc" && mount --bind /dev "$root/dev" && mount --bind /dev/pts "$root/dev/pts"; }
+mount_root
 in_root() {
   chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
     bash -ec "$1"
@@ -105,8 +111,10 @@ install "$test_tools"
 nothing_skips gcc CC=gcc CXX=g++
 [ -z "$clang" ] || nothing_skips clang CC=clang CXX=clang++
 
-# The .deb, as the README makes it, installs and removes: lintian for the
-# checks, which the README suggests.
+# The .deb, as the README makes it on the bare system, installs and
+# removes: lintian for the checks, which the README suggests.
+root=$work/bare
+mount_root
 clone pathjoin
 install "apt-get install lintian"
 step "the README's .deb route"
