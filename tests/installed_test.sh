@@ -66,18 +66,21 @@ if [ -n "$builtin" ]; then
   echo "${builtin#"$prefix/"}: 0755, loads by name before a decoy, exports its struct and load hook alone"
 fi
 
-# The shell file names the tree's builtin where it was installed: a tree
-# unpacked elsewhere (a package's files) names it at its own prefix, and
-# falls back to the function where nothing is there.
+# The shell file names the tree's builtin where it was installed (a tree
+# unpacked elsewhere, as a package's files, names it at its own prefix).
 shell_file=$prefix/share/pathjoin/pathjoin.bash
 named=$(sed -n "s/.*enable -f '\([^']*\)' pathjoin.*/\1/p" "$shell_file" | head -n 1)
 [ -z "$builtin" ] || [[ $named == */"${builtin#"$prefix/"}" ]] || fail "the shell file names '$named', not the tree's builtin"
-for how in loaded fallback; do
+# (Unpacked where it was not installed, the builtin that it names is not
+# there, and bash says so: only the fallback is tried.)
+hows="loaded fallback"
+[ -z "$named" ] || [ -f "$named" ] || hows=fallback
+for how in $hows; do
   case $how in
   loaded) want=builtin seam="" ;;
   fallback) want=function seam='enable() { return 1; }' ;;
   esac
-  [ -n "$named" ] && [ -f "$named" ] || want=function
+  [ -n "$named" ] || want=function
   got=$(in_decoys bash --norc --noprofile -c \
     "$seam"$'\nsource "$1" && source "$1" && unset -f enable && pathjoin -v d ../include /usr/lib && echo "$d $(type -t pathjoin)" && pathjoin a /b' \
     bash "$shell_file" 2>&1) || fail "the shell file failed ($how): $got"
