@@ -31,6 +31,8 @@ trap 'rm -rf "$work"' EXIT
 copy=$work/pathjoin
 mkdir "$copy"
 tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
+# What an earlier build left in the tree goes, as it would before any build.
+(cd "$copy" && debian/rules clean) >"$work/log" 2>&1 || { cat "$work/log"; fail "debian/rules clean failed"; }
 if [ "${1-}" = dch ]; then
   # A packager's revision, dated today, as a downstream debian/ has one.
   (cd "$copy" && DEBEMAIL="A Packager <packager@example.org>" dch -i "A packager's own revision.")

@@ -27,7 +27,7 @@ readme=$source/README.md
 work=$(mktemp -d)
 root=$work/$suite
 cleanup() {
-  for r in "$root" "$work/bare"; do
+  for r in "$work/$suite" "$work/bare"; do
     for m in dev/pts dev proc; do umount "$r/$m" 2>/dev/null || umount -l "$r/$m" 2>/dev/null || true; done
   done
   rm -rf --one-file-system "$work"
