@@ -20,38 +20,28 @@
 # Usage: minimal_machine.sh SUITE [clang]   (SUITE: bookworm, trixie, sid, ...)
 set -euo pipefail
 suite=$1 clang=${2:-}
-mirror=$({ cat /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null || true; } |
-  sed -n 's/^URIs: *\(http[^ ]*\).*/\1/p; s/^deb \(http[^ ]*\) .*/\1/p' | head -n 1)
 source=$(cd "$(dirname "$0")/.." && pwd)
 readme=$source/README.md
+test_name="minimal $suite"
+# shellcheck source=tests/lib.sh
+. "$source/tests/lib.sh"
 work=$(mktemp -d)
 root=$work/$suite
 cleanup() {
-  for r in "$work/$suite" "$work/bare"; do
-    for m in dev/pts dev proc; do umount "$r/$m" 2>/dev/null || umount -l "$r/$m" 2>/dev/null || true; done
-  done
+  unmount_system "$work/$suite"
+  unmount_system "$work/bare"
   rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
-fail() { echo "minimal $suite: $*" >&2; exit 1; }
 step() { echo "== $suite: $*"; }
 
 step "debootstrap --variant=minbase $suite"
-debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-  { tail -n 30 "$work/debootstrap.log"; fail "debootstrap failed"; }
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-# The mirror is a snapshot, past the Valid-Until of a suite that moves.
-echo 'Acquire::Check-Valid-Until "false";' >"$root/etc/apt/apt.conf.d/99snapshot"
-# apt answers yes, as the user at the README's commands would.
-echo 'APT::Get::Assume-Yes "true";' >"$root/etc/apt/apt.conf.d/99assume-yes"
+minimal_system "$suite" "$root"
 # The bare system, kept for the .deb's route.
+unmount_system "$root"
 cp -a "$root" "$work/bare"
-mount_root() { mount -t proc proc "$root/proc" && mount --bind /dev "$root/dev" && mount --bind /dev/pts "$root/dev/pts"; }
-mount_root
-in_root() {
-  chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
-    bash -ec "$1"
-}
+mount_system "$root"
+in_root() { in_system "$root" "$1"; }
 
 # The README's lines, as it gives them.
 packages=$(grep -m1 '^apt-get install cmake ' "$readme") || fail "the README has no package line"
@@ -114,7 +104,7 @@ nothing_skips gcc CC=gcc CXX=g++
 # The .deb, as the README makes it on the bare system, installs and
 # removes: lintian for the checks, which the README suggests.
 root=$work/bare
-mount_root
+mount_system "$root"
 clone pathjoin
 install "apt-get install lintian"
 step "the README's .deb route"
