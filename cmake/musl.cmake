@@ -25,14 +25,16 @@ elseif(why)
   return()
 endif()
 
-# Where musl lies: Debian's musl-dev and most distributions' in
-# <prefix>/{include,lib}/<arch>-linux-musl, musl's own install in
-# <prefix>/musl. In a cross build the search is rooted in its sysroot.
-set(musl_triple ${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
+# Where musl lies: Debian's in <prefix>/{include,lib}/ under the multiarch
+# triple with musl for gnu (arm-linux-musleabihf), most others' under
+# <processor>-linux-musl, a musl system's under none, musl's own install
+# in <prefix>/musl/. In a cross build the search is rooted in its sysroot.
+string(REPLACE "-linux-gnu" "-linux-musl" debian "${CMAKE_LIBRARY_ARCHITECTURE}")
+set(others ${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
 find_path(PATHJOIN_MUSL_INCLUDE_DIR bits/alltypes.h PATHS ${CMAKE_SYSTEM_PREFIX_PATH}
-  PATH_SUFFIXES include/${musl_triple} musl/include NO_DEFAULT_PATH DOC "musl's headers")
+  PATH_SUFFIXES include/${debian} include/${others} musl/include NO_DEFAULT_PATH DOC "musl's headers")
 find_path(PATHJOIN_MUSL_LIB_DIR NAMES libc.a crt1.o PATHS ${CMAKE_SYSTEM_PREFIX_PATH}
-  PATH_SUFFIXES lib/${musl_triple} musl/lib NO_DEFAULT_PATH DOC "musl's crt files and libc.a")
+  PATH_SUFFIXES lib/${debian} lib/${others} musl/lib NO_DEFAULT_PATH DOC "musl's crt files and libc.a")
 set(musl ${PATHJOIN_MUSL_LIB_DIR})
 
 # compiler_file(VAR ARGS...): a file that the compiler names, or "".
@@ -50,19 +52,15 @@ elseif(NOT PATHJOIN_MUSL_INCLUDE_DIR OR NOT PATHJOIN_MUSL_LIB_DIR)
   set(why "musl was not found (Debian: musl-dev; or set PATHJOIN_MUSL_INCLUDE_DIR and PATHJOIN_MUSL_LIB_DIR)")
 else()
   # The compiler's own headers (vector intrinsics, stddef.h) and libgcc.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    compiler_file(resource_dir -print-resource-dir)
-    set(compiler_include ${resource_dir}/include)
-  else()
-    compiler_file(compiler_include -print-file-name=include)
-  endif()
+  compiler_file(compiler_include -print-file-name=include)
   compiler_file(libgcc -print-libgcc-file-name)
   if(NOT compiler_include OR NOT libgcc)
     set(why "${CMAKE_CXX_COMPILER} does not name its own headers and libgcc")
   endif()
 endif()
-# musl's headers in place of the system's, then the compiler's own.
-set(compile_flags "-nostdinc -isystem ${PATHJOIN_MUSL_INCLUDE_DIR} -isystem ${compiler_include}")
+# musl's headers, then the compiler's own; no exceptions, as no C++
+# runtime is linked (ARM's unwinding tables would name one).
+set(compile_flags "-nostdinc -isystem ${PATHJOIN_MUSL_INCLUDE_DIR} -isystem ${compiler_include} -fno-exceptions")
 # The configurations that the command is built in.
 set(configs "${CMAKE_BUILD_TYPE}")
 if(CMAKE_CONFIGURATION_TYPES)
@@ -88,9 +86,11 @@ foreach(mode_crt "static-pie;rcrt1.o;crtbeginS.o;crtendS.o" "static;crt1.o;crtbe
   # flags and the configuration's compile flags, not its link flags; and a
   # multi-configuration check knows only the configurations it is told
   # of). Uncached: each configure checks again with what it has.
+  # A static PIE has no dynamic loader, which GCC for ARM would name.
   set(check_flags "${compile_flags}")
   if(mode STREQUAL "static-pie")
     string(APPEND check_flags " -fPIE")
+    list(APPEND before -Wl,--no-dynamic-linker)
   endif()
   set(PATHJOIN_MUSL_LINK ${mode})
   foreach(config IN LISTS configs)

@@ -7,7 +7,12 @@
 #   --nobranchprotection  branch protection (BTI, PAC) is AArch64's, and
 #                         hardening-check asks for it on every architecture
 #                         from devscripts 2.25.2 on; switched off for the
-#                         files of any other, where that version has it;
+#                         files of any other, where that version has it,
+#                         and for a static program on musl on AArch64:
+#                         Debian's musl carries no BTI or PAC note in
+#                         libc.a or its crt files, so the linker can mark
+#                         no program that links them (forcing the note
+#                         would mark code that has no landing pads);
 #   --nostackprotector    for a static executable (one that needs no
 #                         library), which has no dynamic symbols in which
 #                         hardening-check could see the canary
@@ -20,6 +25,8 @@
 set -euo pipefail
 fortify_level=$1
 shift
+# shellcheck source=tests/lib.sh
+. "$(dirname "$0")/lib.sh"
 if ! command -v hardening-check >/dev/null; then
   echo "hardening-check is missing (Debian: devscripts)"
   exit 77
@@ -31,7 +38,9 @@ status=0
 for file; do
   switches=(--nocfprotection)
   machine=$(readelf -h "$file" | sed -n 's/^ *Machine: *//p')
-  [ $has_branch_protection = OFF ] || [ "$machine" = AArch64 ] || switches+=(--nobranchprotection)
+  if [ $has_branch_protection = ON ] && { [ "$machine" != AArch64 ] || [[ $(elf_kind "$file") == static*musl ]]; }; then
+    switches+=(--nobranchprotection)
+  fi
   [[ $(readelf -d "$file") == *'(NEEDED)'* ]] || switches+=(--nostackprotector)
   [ "$fortify_level" != 0 ] || switches+=(--nofortify)
   if hardening-check "${switches[@]}" "$file" >/dev/null; then

@@ -41,12 +41,14 @@ check_elf() {
   [[ $segments == *GNU_RELRO* ]] || fail "$file has no GNU_RELRO"
   [[ $(readelf -d "$file") =~ BIND_NOW|FLAGS_1.*NOW ]] || fail "$file does not bind now"
   [[ $(readelf -n "$file") == *'Build ID:'* ]] || fail "$file has no build-id"
-  # No library but the C library: the C++ runtime and libm, which CMake
-  # names on the link line, stay out with --as-needed, which clang does
-  # not pass by default.
-  needed=$(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -vx 'libc\.so\.6' || true)
+  # No library but the C library and its dynamic loader (which holds the
+  # stack guard on aarch64, armhf and riscv64): the C++ runtime and libm,
+  # which CMake names on the link line, stay out with --as-needed, which
+  # clang does not pass by default.
+  needed=$(readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' |
+    grep -vxE 'libc\.so\.6|ld(64)?(-linux[-a-z0-9_]*)?\.so\.[0-9]+' || true)
   [ -z "$needed" ] || fail "$file needs more than the C library: $needed"
-  echo "$file: $kind, stack RW, RELRO, BIND_NOW, build-id, no library but libc"
+  echo "$file: $kind, stack RW, RELRO, BIND_NOW, build-id, no library but libc and its loader"
 }
 
 check_elf "$command" "$command_link"

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The .debs for other architectures, made as Debian's cross-build checks
+# make them, on a minimal SUITE with the build machine's architecture and
+# each one given: the build dependencies (apt-get build-dep -a ARCH
+# -Pcross,nocheck, beside crossbuild-essential-ARCH and the host's C
+# library, as sbuild adds them), then dpkg-buildpackage -a ARCH
+# -Pcross,nocheck. Each is checked:
+#   - lintian, that suite's, reports no error and no warning;
+#   - hardening-check, that suite's, passes every ELF file in them
+#     (hardening_check.sh);
+#   - the command is a static PIE on musl, the builtin is in the package,
+#     Depends holds it to the suite's bash release, and Static-Built-Using
+#     names the host's musl;
+#   - the command runs under qemu-user.
+# Needs root, debootstrap and qemu-user.
+# Usage: cross_debs.sh SUITE ARCH...   (ARCH: arm64, armhf, i386, ppc64el, riscv64, s390x)
+set -euo pipefail
+suite=$1
+shift
+source=$(cd "$(dirname "$0")/.." && pwd)
+test_name="cross .debs on $suite"
+# shellcheck source=tests/lib.sh
+. "$source/tests/lib.sh"
+work=$(mktemp -d)
+root=$work/$suite
+trap 'unmount_system "$root"; rm -rf --one-file-system "$work"' EXIT
+step() { echo "== cross $suite: $*"; }
+
+step "debootstrap --variant=minbase $suite, with $*"
+minimal_system "$suite" "$root"
+cross=$(printf 'crossbuild-essential-%s libc6-dev:%s ' "$@")
+in_system "$root" "for arch in $*; do dpkg --add-architecture \$arch; done
+  apt-get update -q >/dev/null
+  apt-get install -q --no-install-recommends build-essential lintian devscripts file $cross >/dev/null" ||
+  fail "the build machine's packages did not install"
+git clone -q "$source" "$root/root/pathjoin"
+release=$(in_system "$root" 'echo "${BASH_VERSINFO[0]}.${BASH_VERSINFO[1]}"')
+
+for arch in "$@"; do
+  step "$arch: build-dep, dpkg-buildpackage -a $arch -Pcross,nocheck"
+  in_system "$root" "cd /root/pathjoin && rm -f ../*.deb
+    apt-get build-dep -q -a $arch -Pcross,nocheck ./ >/dev/null
+    dpkg-buildpackage -a $arch -Pcross,nocheck -b -us -uc -Jauto" >"$work/$arch.log" 2>&1 ||
+    { tail -n 60 "$work/$arch.log"; fail "$arch: the cross build failed"; }
+  grep '^-- pathjoin:' "$work/$arch.log"
+  debs=$(cd "$root/root" && echo pathjoin_*_"$arch".deb libpathjoin-dev_*_"$arch".deb)
+  in_system "$root" "cd /root && lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs $debs" \
+    >"$work/lintian" 2>&1 || { cat "$work/lintian"; fail "$arch: lintian reports errors or warnings"; }
+
+  unpacked=$root/root/unpacked-$arch
+  for deb in $debs; do dpkg-deb -x "$root/root/$deb" "$unpacked"; done
+  in_system "$root" "cd /root/unpacked-$arch && bash /root/pathjoin/tests/hardening_check.sh 2 usr/bin/pathjoin usr/lib/bash/pathjoin" ||
+    fail "$arch: hardening-check fails"
+  kind=$(elf_kind "$unpacked/usr/bin/pathjoin")
+  [ "$kind" = "static-pie musl" ] || fail "$arch: the command is $kind"
+  deb=$root/root/${debs%% *}
+  [[ ", $(dpkg-deb -f "$deb" Depends)," == *", bash (>= $release), bash (<< ${release%.*}.$((${release#*.} + 1))~),"* ]] ||
+    fail "$arch: Depends is '$(dpkg-deb -f "$deb" Depends)', which does not hold the builtin to bash $release"
+  [[ $(dpkg-deb -f "$deb" Static-Built-Using) == "musl (= "* ]] || fail "$arch: Static-Built-Using is not musl's"
+  case $arch in arm64) emulator=qemu-aarch64 ;; armhf) emulator=qemu-arm ;; ppc64el) emulator=qemu-ppc64le ;;
+  *) emulator=qemu-$arch ;; esac
+  expect /usr/x "$emulator" "$unpacked/usr/bin/pathjoin" ../x /usr/lib
+  echo "$arch: $debs: lintian clean, hardening-check passes, the command a static PIE on musl that runs under $emulator"
+done
+step "passed"
