@@ -27,8 +27,8 @@ endif()
 
 # Where musl lies: Debian's in <prefix>/{include,lib}/ under the multiarch
 # triple with musl for gnu (arm-linux-musleabihf), most others' under
-# <processor>-linux-musl, a musl system's under none, musl's own install
-# in <prefix>/musl/. In a cross build the search is rooted in its sysroot.
+# <processor>-linux-musl, musl's own install in <prefix>/musl/; in a cross
+# build, under its sysroot.
 string(REPLACE "-linux-gnu" "-linux-musl" debian "${CMAKE_LIBRARY_ARCHITECTURE}")
 set(others ${CMAKE_SYSTEM_PROCESSOR}-linux-musl)
 find_path(PATHJOIN_MUSL_INCLUDE_DIR bits/alltypes.h PATHS ${CMAKE_SYSTEM_PREFIX_PATH}
