@@ -28,10 +28,10 @@ step() { echo "== cross $suite: $*"; }
 
 step "debootstrap --variant=minbase $suite, with $*"
 minimal_system "$suite" "$root"
-cross=$(printf 'crossbuild-essential-%s libc6-dev:%s ' "$@")
+cross=$(for arch; do echo "crossbuild-essential-$arch libc6-dev:$arch"; done)
 in_system "$root" "for arch in $*; do dpkg --add-architecture \$arch; done
   apt-get update -q >/dev/null
-  apt-get install -q --no-install-recommends build-essential lintian devscripts file $cross >/dev/null" ||
+  apt-get install -q --no-install-recommends build-essential lintian devscripts file $(echo $cross) >/dev/null" ||
   fail "the build machine's packages did not install"
 git clone -q "$source" "$root/root/pathjoin"
 release=$(in_system "$root" 'echo "${BASH_VERSINFO[0]}.${BASH_VERSINFO[1]}"')
