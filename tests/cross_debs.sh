@@ -7,7 +7,7 @@
 # -Pcross,nocheck. Each is checked:
 #   - lintian, that suite's, reports no error and no warning;
 #   - hardening-check, that suite's, passes every ELF file in them
-#     (hardening_check.sh);
+#     (hardening_check.sh), with binutils for every architecture;
 #   - the command is a static PIE on musl, the builtin is in the package,
 #     Depends holds it to the suite's bash release, and Static-Built-Using
 #     names the host's musl;
@@ -31,7 +31,7 @@ minimal_system "$suite" "$root"
 cross=$(for arch; do echo "crossbuild-essential-$arch libc6-dev:$arch"; done)
 in_system "$root" "for arch in $*; do dpkg --add-architecture \$arch; done
   apt-get update -q >/dev/null
-  apt-get install -q --no-install-recommends build-essential lintian devscripts file $(echo $cross) >/dev/null" ||
+  apt-get install -q --no-install-recommends build-essential lintian devscripts binutils-multiarch file $(echo $cross) >/dev/null" ||
   fail "the build machine's packages did not install"
 git clone -q "$source" "$root/root/pathjoin"
 release=$(in_system "$root" 'echo "${BASH_VERSINFO[0]}.${BASH_VERSINFO[1]}"')
