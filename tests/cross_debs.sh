@@ -11,7 +11,11 @@
 #   - the command is a static PIE on musl, the builtin is in the package,
 #     Depends holds it to the suite's bash release, and Static-Built-Using
 #     names the host's musl;
-#   - the command runs under qemu-user.
+#   - the command runs under qemu-user;
+# and the package of the build machine's own architecture, built on SUITE,
+# passes installed_test.sh in this machine's bash, where that is of the
+# release that the package's Depends names (the builtin loaded into
+# another version of bash than its headers').
 # Needs root, debootstrap and qemu-user.
 # Usage: cross_debs.sh SUITE ARCH...   (ARCH: arm64, armhf, i386, ppc64el, riscv64, s390x)
 set -euo pipefail
@@ -62,4 +66,20 @@ for arch in "$@"; do
   expect /usr/x "$emulator" "$unpacked/usr/bin/pathjoin" ../x /usr/lib
   echo "$arch: $debs: lintian clean, hardening-check passes, the command a static PIE on musl that runs under $emulator"
 done
+
+# The package of the build machine's own architecture, built on SUITE
+# against its bash's headers, in this machine's bash, of the same release
+# and another version, as its Depends allows: installed_test.sh on its files.
+native=$(dpkg --print-architecture)
+if [ "${BASH_VERSINFO[0]}.${BASH_VERSINFO[1]}" = "$release" ]; then
+  step "$native: dpkg-buildpackage -Pnocheck, and its builtin in this machine's bash $BASH_VERSION"
+  in_system "$root" "cd /root/pathjoin && rm -f ../*.deb && apt-get build-dep -q -Pnocheck ./ >/dev/null
+    DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -Pnocheck -b -us -uc -Jauto" >"$work/$native.log" 2>&1 ||
+    { tail -n 60 "$work/$native.log"; fail "$native: the build failed"; }
+  for deb in "$root"/root/*_"$native".deb; do dpkg-deb -x "$deb" "$work/$native"; done
+  bash "$source/tests/installed_test.sh" "$work/$native/usr" >"$work/log" 2>&1 ||
+    { cat "$work/log"; fail "$suite's $native package fails installed_test.sh in bash $BASH_VERSION"; }
+  echo "$suite's $native package, its builtin built with bash $(in_system "$root" 'echo $BASH_VERSION')'s headers, \
+passes installed_test.sh in bash $BASH_VERSION"
+fi
 step "passed"
