@@ -117,7 +117,10 @@ for prefix in "$work/a prefix" "$work/opt/pathjoin"; do
   echo "someone else's" >"$prefix/share/doc/pathjoin/notes"
   rm -rf "$work/uninstall"
   mkdir -p "$work/uninstall/build/release"
-  cp "$build/install_manifest_Unspecified.txt" "$work/uninstall/build/release/install_manifest.txt"
+  # The record of this install, as CMake writes it, from the install's own
+  # lines: the build's install_manifest_Unspecified.txt may be another's,
+  # as the tests install this build elsewhere at the same time.
+  sed -n 's/^-- Installing: //p' "$work/log" >"$work/uninstall/build/release/install_manifest.txt"
   (cd "$work/uninstall" && eval "$recipe")
   left=$(find "$prefix" ! -type d)
   [ "$left" = "$prefix/share/doc/pathjoin/notes" ] || fail "the uninstall recipe left: $left"
