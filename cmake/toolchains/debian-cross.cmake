@@ -1,13 +1,12 @@
-# Cross-builds for Linux on CMAKE_SYSTEM_PROCESSOR with Debian's cross
-# compilers (g++-<arch>-linux-gnu); qemu-user (qemu-<arch>) runs what is
-# built, the tests and their discovery included. Included by the
-# toolchain file of each architecture.
+# Cross-builds with Debian's g++-TRIPLE for the triple PATHJOIN_CROSS_TRIPLE,
+# run by qemu-user, the tests and their discovery included.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES PATHJOIN_CROSS_TRIPLE)
 set(CMAKE_SYSTEM_NAME Linux)
-set(triple ${CMAKE_SYSTEM_PROCESSOR}-linux-gnu)
-set(CMAKE_C_COMPILER ${triple}-gcc)
-set(CMAKE_CXX_COMPILER ${triple}-g++)
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${CMAKE_SYSTEM_PROCESSOR} -L /usr/${triple})
-set(CMAKE_FIND_ROOT_PATH /usr/${triple})
+string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR "${PATHJOIN_CROSS_TRIPLE}")
+set(CMAKE_C_COMPILER ${PATHJOIN_CROSS_TRIPLE}-gcc)
+set(CMAKE_CXX_COMPILER ${PATHJOIN_CROSS_TRIPLE}-g++)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-${CMAKE_SYSTEM_PROCESSOR} -L /usr/${PATHJOIN_CROSS_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH /usr/${PATHJOIN_CROSS_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
