@@ -81,5 +81,7 @@ if [ "${BASH_VERSINFO[0]}.${BASH_VERSINFO[1]}" = "$release" ]; then
     { cat "$work/log"; fail "$suite's $native package fails installed_test.sh in bash $BASH_VERSION"; }
   echo "$suite's $native package, its builtin built with bash $(in_system "$root" 'echo $BASH_VERSION')'s headers, \
 passes installed_test.sh in bash $BASH_VERSION"
+else
+  echo "this machine's bash, $BASH_VERSION, is not of $suite's release $release: its package is not tried in it"
 fi
 step "passed"
