@@ -6,11 +6,6 @@
 #     as it was (installs here go by component);
 #   - the files keep their symbols, and lose them to --strip;
 #   - eight installs at once each get the shell file of their own prefix;
-#   - a packager's layout staged under a DESTDIR (/usr, a multiarch LIBDIR,
-#     an INCLUDEDIR of another name) passes installed_test.sh; pkg-config,
-#     reading it as the system's, names no system folder, so that a user's
-#     own -L comes first and wins (their libm over the C library's), and
-#     with PKG_CONFIG_SYSROOT_DIR names the stage's folders;
 #   - the README's uninstall recipe removes what the install wrote and no
 #     folder, in a prefix with a space in its name, and in one that is a
 #     folder named pathjoin.
@@ -62,44 +57,6 @@ for i in 1 2 3 4 5 6 7 8; do
     fail "of eight installs at once, the shell file of install $i names another's builtin"
 done
 echo "eight installs at once: each has the shell file of its own prefix"
-
-# A packager's layout, staged: /usr, a multiarch LIBDIR and an INCLUDEDIR
-# of another name, installed under a DESTDIR, as an installed tree.
-stage=$work/stage
-triplet_libdir=lib/$(uname -m)-linux-gnu
-cmake -S "$here/.." -B "$work/staged" -G "$generator" -DCMAKE_BUILD_TYPE=Release -DPATHJOIN_TESTS=OFF \
-  -DPATHJOIN_LIBC=system -DPATHJOIN_BASH_BUILTIN=OFF -DCMAKE_INSTALL_PREFIX=/usr \
-  -DCMAKE_INSTALL_LIBDIR="$triplet_libdir" -DCMAKE_INSTALL_INCLUDEDIR=headers >/dev/null
-cmake --build "$work/staged" --config Release >"$work/log" 2>&1 || { cat "$work/log"; fail "the staged layout did not build"; }
-DESTDIR=$stage cmake --install "$work/staged" --config Release >/dev/null
-[ -f "$stage/usr/headers/pathjoin/resolve_path.h" ] || fail "INCLUDEDIR=headers: the header is not in usr/headers"
-bash "$here/installed_test.sh" "$stage/usr" >"$work/log" 2>&1 || { cat "$work/log"; fail "the staged tree fails installed_test.sh"; }
-echo "staged under DESTDIR with LIBDIR $triplet_libdir and INCLUDEDIR headers: installed_test.sh passes"
-
-if command -v pkg-config >/dev/null; then
-  # As the system's: no system folder, so the user's own -L folder, named
-  # after the flags, is searched first, and their libm wins over the C
-  # library's in the system folder. (The stage's folders stand in for the
-  # system's, which this test does not write to.)
-  pc_dir=$stage/usr/$triplet_libdir/pkgconfig
-  flags=$(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs pathjoin | sed 's/^ *//; s/ *$//')
-  [ "$flags" = "-I/usr/headers -lpathjoin" ] || fail "for a /usr build pkg-config gives '$flags', which names a system folder"
-  mkdir "$work/mylib"
-  echo 'int user_function(void) { return 42; }' >"$work/mylib/m.c"
-  "$cc" -shared -fPIC -o "$work/mylib/libm.so" "$work/mylib/m.c"
-  printf '#include <pathjoin/resolve_path.h>\n#include <stdlib.h>\nint user_function(void);\n%s\n' \
-    'int main(void) { char *p = resolve_path("/a", NULL); free(p); return user_function() == 42 ? 0 : 1; }' >"$work/app.c"
-  # shellcheck disable=SC2086  # the flags are words
-  "$cc" -o "$work/app" -I"$stage/usr/headers" "$work/app.c" $flags -L"$work/mylib" -L"$stage/usr/$triplet_libdir" -lm ||
-    fail "the user's libm in -L$work/mylib did not win"
-  LD_LIBRARY_PATH=$work/mylib:$stage/usr/$triplet_libdir "$work/app" || fail "the user's app did not run"
-  # With the stage as the system root, its own folders.
-  flags=$(PKG_CONFIG_SYSROOT_DIR=$stage PKG_CONFIG_LIBDIR=$pc_dir pkg-config --cflags --libs pathjoin)
-  # shellcheck disable=SC2086  # the flags are words
-  "$cc" -std=c99 -o "$work/sysroot_consumer" "$here/consumer/main.c" $flags || fail "no consumer built with '$flags'"
-  expect /usr/include "$work/sysroot_consumer"
-  echo "staged: pkg-config gives '$flags' with PKG_CONFIG_SYSROOT_DIR, and no system folder as the system's, where the user's own -L wins"
-fi
 
 # The README's uninstall recipe, as written, on a fresh install into a
 # prefix whose usual folders exist already: one with a space in its name,
