@@ -246,13 +246,14 @@ builtin_loadablesdir)
   got=$(bash --norc --noprofile -c 'source "$1" && type -t pathjoin' bash "$work/prefix/share/pathjoin/pathjoin.bash")
   [ "$got" = builtin ] || fail "the shell file did not load the builtin from lib64/bash: $got" ;;
 pc_file)
+  # One build folder, configured again for each layout, which each row
+  # gives whole.
   while read -r want options; do
     # shellcheck disable=SC2086  # the options are words
     configure pc -DPATHJOIN_TESTS=OFF -DPATHJOIN_BASH_BUILTIN=OFF -DCMAKE_INSTALL_INCLUDEDIR=include $options
     got=$(head -n 3 "$work/pc/pathjoin.pc" | tr '\n' ' ')
     [ "$got" = "${want//,/ } " ] || fail "$options: pathjoin.pc says '$got', want '${want//,/ }'"
     echo "pathjoin.pc for $options: $got"
-    rm -rf "$work/pc"
   done <<'EOT'
 prefix=/usr,libdir=${prefix}/lib/x86_64-linux-gnu,includedir=${prefix}/include -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR=lib/x86_64-linux-gnu
 prefix=/opt/pj,libdir=${prefix}/lib64,includedir=${prefix}/include -DCMAKE_INSTALL_PREFIX=/opt/pj -DCMAKE_INSTALL_LIBDIR=lib64
