@@ -10,9 +10,10 @@
 #     the one that the other lintian uses goes unused (static PIE: see
 #     debian/pathjoin.lintian-overrides);
 #   - every ELF file in it passes hardening-check;
-#   - Depends holds the builtin to the bash release that built it, and
-#     Static-Built-Using names the C library in the command (lintian checks
-#     the rest of the control files, and the modes, whatever the umask);
+#   - the command is a static PIE on musl; Depends holds the builtin to the
+#     bash release that built it, and Static-Built-Using names the C
+#     library in the command (lintian checks the rest of the control
+#     files, and the modes, whatever the umask);
 #   - what the packages hold passes installed_test.sh, as an installed
 #     tree.
 # Usage: debian_build.sh             build in a scratch copy of this tree, and check
@@ -82,8 +83,9 @@ release=$(bash -c 'echo "${BASH_VERSINFO[0]}.${BASH_VERSINFO[1]}"')
 depends=$(dpkg-deb -f "$deb" Depends) static=$(dpkg-deb -f "$deb" Static-Built-Using)
 [[ ", $depends," == *", bash (>= $release), bash (<< ${release%.*}.$((${release#*.} + 1))~),"* ]] ||
   fail "Depends is '$depends', which does not hold the builtin to bash $release"
-libc=$(elf_kind "$work/root/usr/bin/pathjoin")
-libc=${libc#* }
+kind=$(elf_kind "$work/root/usr/bin/pathjoin")
+[ "$kind" = "static-pie musl" ] || fail "the packaged command is $kind, not a static PIE on musl (is musl-dev in Build-Depends?)"
+libc=${kind#* }
 [[ $static == "$libc (= "*")" ]] || fail "Static-Built-Using is '$static', not the command's $libc"
 echo "Depends: $depends; Static-Built-Using: $static"
 
