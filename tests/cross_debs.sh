@@ -58,8 +58,7 @@ for arch in "$@"; do
   kind=$(elf_kind "$unpacked/usr/bin/pathjoin")
   [ "$kind" = "static-pie musl" ] || fail "$arch: the command is $kind"
   deb=$root/root/${debs%% *}
-  [[ ", $(dpkg-deb -f "$deb" Depends)," == *", bash (>= $release), bash (<< ${release%.*}.$((${release#*.} + 1))~),"* ]] ||
-    fail "$arch: Depends is '$(dpkg-deb -f "$deb" Depends)', which does not hold the builtin to bash $release"
+  holds_bash "$deb" "$release"
   [[ $(dpkg-deb -f "$deb" Static-Built-Using) == "musl (= "* ]] || fail "$arch: Static-Built-Using is not musl's"
   case $arch in arm64) emulator=qemu-aarch64 ;; armhf) emulator=qemu-arm ;; ppc64el) emulator=qemu-ppc64le ;;
   *) emulator=qemu-$arch ;; esac

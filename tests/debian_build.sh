@@ -80,14 +80,12 @@ for package in "$deb" "$dev"; do dpkg-deb -x "$package" "$work/root"; done
 # The builtin is for the bash release that built it; the static command
 # names the C library in it.
 release=$(bash -c 'echo "${BASH_VERSINFO[0]}.${BASH_VERSINFO[1]}"')
-depends=$(dpkg-deb -f "$deb" Depends) static=$(dpkg-deb -f "$deb" Static-Built-Using)
-[[ ", $depends," == *", bash (>= $release), bash (<< ${release%.*}.$((${release#*.} + 1))~),"* ]] ||
-  fail "Depends is '$depends', which does not hold the builtin to bash $release"
+holds_bash "$deb" "$release"
+static=$(dpkg-deb -f "$deb" Static-Built-Using)
 kind=$(elf_kind "$work/root/usr/bin/pathjoin")
 [ "$kind" = "static-pie musl" ] || fail "the packaged command is $kind, not a static PIE on musl (is musl-dev in Build-Depends?)"
-libc=${kind#* }
-[[ $static == "$libc (= "*")" ]] || fail "Static-Built-Using is '$static', not the command's $libc"
-echo "Depends: $depends; Static-Built-Using: $static"
+[[ $static == "musl (= "*")" ]] || fail "Static-Built-Using is '$static', not the command's musl"
+echo "Depends: $(dpkg-deb -f "$deb" Depends); Static-Built-Using: $static"
 
 mapfile -t elves < <(find "$work/root" -type f -exec sh -c 'head -c 4 "$1" | grep -q ELF && echo "$1"' sh {} \;)
 # (dpkg-buildflags asks for FORTIFY, at level 2 at least.)

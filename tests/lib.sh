@@ -27,6 +27,16 @@ elf_kind() {
   echo "$link $libc"
 }
 
+# holds_bash DEB RELEASE: the package's Depends holds its builtin to that
+# bash release (5.2: bash (>= 5.2), bash (<< 5.3~)), as the builtin is
+# built against one release's headers.
+holds_bash() {
+  local depends
+  depends=$(dpkg-deb -f "$1" Depends)
+  [[ ", $depends," == *", bash (>= $2), bash (<< ${2%.*}.$((${2#*.} + 1))~),"* ]] ||
+    fail "Depends is '$depends', which does not hold the builtin to bash $2"
+}
+
 # in_decoys COMMAND...: run from a folder whose pathjoin is an executable
 # decoy, with that folder first on PATH and last on bash's loadables path,
 # as bash's default path ends in the current folder.
