@@ -52,22 +52,32 @@ in_decoys() {
   return $status
 }
 
+# qemu_for ARCH: the qemu-user program for a Debian architecture.
+qemu_for() {
+  case $1 in arm64) echo qemu-aarch64 ;; armhf) echo qemu-arm ;; ppc64el) echo qemu-ppc64le ;; *) echo "qemu-$1" ;; esac
+}
+
 # A minimal Debian for the tests that need one, made by debootstrap
 # --variant=minbase from the mirror that apt uses here: minimal_system
 # SUITE DIR makes it and mounts what a build there needs, in_system DIR
 # SCRIPT runs SCRIPT there as root in a clean environment, and
 # unmount_system DIR unmounts it again, lazily where it must.
 minimal_system() {
-  local mirror
-  mirror=$({ cat /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null || true; } |
-    sed -n 's/^URIs: *\(http[^ ]*\).*/\1/p; s/^deb \(http[^ ]*\) .*/\1/p' | head -n 1)
-  debootstrap --variant=minbase "$1" "$2" "$mirror" >"$2.log" 2>&1 || { tail -n 30 "$2.log"; fail "debootstrap failed"; }
-  cp /etc/resolv.conf "$2/etc/resolv.conf"
-  # The mirror is a snapshot, past the Valid-Until of a suite that moves;
-  # apt answers yes, as the user at the README's commands would.
-  echo 'Acquire::Check-Valid-Until "false";' >"$2/etc/apt/apt.conf.d/99snapshot"
-  echo 'APT::Get::Assume-Yes "true";' >"$2/etc/apt/apt.conf.d/99assume-yes"
+  debootstrap --variant=minbase "$1" "$2" "$(apt_mirror)" >"$2.log" 2>&1 || { tail -n 30 "$2.log"; fail "debootstrap failed"; }
+  configure_apt "$2"
   mount_system "$2"
+}
+apt_mirror() {
+  { cat /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null || true; } |
+    sed -n 's/^URIs: *\(http[^ ]*\).*/\1/p; s/^deb \(http[^ ]*\) .*/\1/p' | head -n 1
+}
+# configure_apt DIR: the mirror is a snapshot, past the Valid-Until of a
+# suite that moves; apt answers yes, as the user at the README's commands
+# would.
+configure_apt() {
+  cp /etc/resolv.conf "$1/etc/resolv.conf"
+  echo 'Acquire::Check-Valid-Until "false";' >"$1/etc/apt/apt.conf.d/99snapshot"
+  echo 'APT::Get::Assume-Yes "true";' >"$1/etc/apt/apt.conf.d/99assume-yes"
 }
 mount_system() { mount -t proc proc "$1/proc" && mount --bind /dev "$1/dev" && mount --bind /dev/pts "$1/dev/pts"; }
 unmount_system() {
