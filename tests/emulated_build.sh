@@ -29,8 +29,7 @@ declare -A emulation=(
 through prlimit to the command): it puts its own handler where SIG_IGN was, and exec resets that to the default"
   [cli.one_write_per_line]="qemu-user has no ptrace for its guests, which strace needs"
   [cli.failed_close_and_write_injected]="qemu-user has no ptrace for its guests, which strace needs"
-  [build.configure.sanitized]="AddressSanitizer's programs crash under qemu-user (SIGSEGV), as its shadow memory \
-does not fit the emulator's map"
+  [build.configure.sanitized]="AddressSanitizer's programs crash under qemu-user (SIGSEGV)"
 )
 
 # Debian's proot 5.1 translates the paths of neither statx nor faccessat2,
