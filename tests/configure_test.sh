@@ -275,9 +275,12 @@ subproject_tests)
   done ;;
 staged_layout)
   # A packager's layout, staged: /usr, a multiarch LIBDIR and an INCLUDEDIR
-  # of another name, installed under a DESTDIR, as an installed tree.
+  # of another name, installed under a DESTDIR, as an installed tree. The
+  # triple is the compiler's, where find_package looks (i386-linux-gnu
+  # where the kernel says i686, arm-linux-gnueabihf where it says armv7l).
   stage=$work/stage
-  triplet_libdir=lib/$(uname -m)-linux-gnu
+  multiarch=$("${CC:-cc}" -print-multiarch 2>/dev/null || true)
+  triplet_libdir=lib/${multiarch:-$(uname -m)-linux-gnu}
   configure staged -DCMAKE_BUILD_TYPE=Release -DPATHJOIN_TESTS=OFF -DPATHJOIN_LIBC=system -DPATHJOIN_BASH_BUILTIN=OFF \
     -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR="$triplet_libdir" -DCMAKE_INSTALL_INCLUDEDIR=headers
   cmake --build "$work/staged" --config Release >"$work/log" 2>&1 || { cat "$work/log"; fail "the staged layout did not build"; }
