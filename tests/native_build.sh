@@ -83,7 +83,7 @@ else
   on_target "cd pathjoin && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -b -nc -us -uc" >>"$work/build.log" 2>&1 ||
     { tail -n 60 "$work/build.log"; fail "the packages were not made"; }
 fi
-grep '^-- pathjoin:' "$work/build.log" | sort -u
+grep -E '^-- pathjoin:|^[0-9]+% tests passed' "$work/build.log" | sort -u
 
 step "lintian, hardening-check, the packages installed and their own tests"
 on_target "cd /root && debs=\$(echo pathjoin_*_$arch.deb libpathjoin-dev_*_$arch.deb)
