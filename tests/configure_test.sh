@@ -77,6 +77,17 @@ expect_command() {  # expect_command DIR KIND [built]: the command, built and ru
   [ "$kind" = "$2" ] || fail "the command is '$kind', not '$2'"
   echo "$case: the command is $kind"
 }
+# expect_static DIR LIBC [built]: the static command on LIBC, a static PIE;
+# but a plain static one on a glibc that has no rcrt1.o to start a static
+# PIE (armhf's), where configure says so.
+expect_static() {
+  if [ "$2" = glibc ] && [[ $("${CXX:-c++}" -print-file-name=rcrt1.o) != /* ]]; then
+    says "the C library cannot start a static PIE, so the command is a plain static executable"
+    expect_command "$1" "static glibc" "${3-}"
+  else
+    expect_command "$1" "static-pie $2" "${3-}"
+  fi
+}
 werror_in_build_files() { grep -rlE -e '-Werror( |$)' "$work/$1" --include='*.ninja' --include=flags.make >/dev/null; }
 musl() {  # musl: musl_include and musl_lib, where configure finds musl; else the case passes
   configure probe -DPATHJOIN_TESTS=OFF -DPATHJOIN_BASH_BUILTIN=OFF
@@ -97,7 +108,7 @@ alone)
   CI=true configure b -DPATHJOIN_TESTS=OFF -DPATHJOIN_INSTALL=OFF
   libc=glibc
   ! said "the command is linked with musl (static-pie" || libc=musl
-  expect_command b "static-pie $libc"
+  expect_static b $libc
   said "the bash builtin is off" || says "the bash builtin is built"
   ! werror_in_build_files b || fail "CI=true in the environment made warnings errors" ;;
 warnings_as_errors)
@@ -106,7 +117,7 @@ warnings_as_errors)
 no_gtest)
   configure b -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
   says "GoogleTest not found, so the tests are off (Debian: libgtest-dev)"
-  expect_command b "static-pie $(said "linked with musl (static-pie" && echo musl || echo glibc)" ;;
+  expect_static b "$(said "linked with musl (static-pie" && echo musl || echo glibc)" ;;
 no_testing)
   configure b -DBUILD_TESTING=OFF
   grep -qx 'PATHJOIN_TESTS:BOOL=OFF' "$work/b/CMakeCache.txt" || fail "BUILD_TESTING=OFF left the tests on"
@@ -117,7 +128,7 @@ musl_without_headers)
   mkdir "$work/no-headers"
   configure b -DPATHJOIN_TESTS=OFF -DPATHJOIN_MUSL_INCLUDE_DIR="$work/no-headers"
   says "the command is linked with the system C library"
-  expect_command b "static-pie glibc" ;;
+  expect_static b glibc ;;
 musl_without_rcrt1)
   musl
   cp -r "$musl_lib" "$work/musl-lib"
@@ -129,19 +140,19 @@ musl_link_flags)
   musl
   configure b -DPATHJOIN_TESTS=OFF -DCMAKE_EXE_LINKER_FLAGS="$no_musl_link"
   says "could not link a program with musl"
-  expect_command b "static-pie glibc" ;;
+  expect_static b glibc ;;
 musl_config_link_flags)
   musl
   configure b -DPATHJOIN_TESTS=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXE_LINKER_FLAGS_DEBUG="$no_musl_link"
   says "could not link a program with musl"
-  expect_command b "static-pie glibc" ;;
+  expect_static b glibc ;;
 musl_release_flags)
   # Profiling calls mcount, which musl does not have. (Not run: a static
   # PIE with -pg crashes now and then, as clang on sid builds it.)
   musl
   configure b -DPATHJOIN_TESTS=OFF -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -pg"
   says "could not link a program with musl"
-  expect_command b "static-pie glibc" built ;;
+  expect_static b glibc built ;;
 musl_refused)
   musl
   refused b -DPATHJOIN_LIBC=musl -DPATHJOIN_STATIC=OFF
@@ -178,7 +189,7 @@ glibc_no_static_pie)
   expect_command b "static glibc" ;;
 glibc_harden_off)
   configure b -DPATHJOIN_TESTS=OFF -DPATHJOIN_LIBC=system -DPATHJOIN_HARDEN=OFF
-  expect_command b "static-pie glibc" ;;
+  expect_static b glibc ;;
 not_static)
   configure b -DPATHJOIN_TESTS=OFF -DPATHJOIN_STATIC=OFF
   says "the command is linked with the system C library: musl serves the static, uninstrumented command alone"

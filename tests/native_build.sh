@@ -72,13 +72,18 @@ step "dpkg-buildpackage -b, every test"
 if on_target "cd pathjoin && dpkg-buildpackage -b -us -uc -j$(nproc)" >"$work/build.log" 2>&1; then
   echo "every test passed"
 else
-  failed=$(cat "$root"/root/pathjoin/obj-*/Testing/Temporary/LastTestsFailed.log 2>/dev/null | sed 's/^[0-9]*://') ||
+  failed=$(cat "$root"/root/pathjoin/obj-*/Testing/Temporary/LastTestsFailed.log 2>/dev/null) ||
     { tail -n 60 "$work/build.log"; fail "the build failed before its tests"; }
-  grep -E '^ *[0-9]+/[0-9]+ Test' "$work/build.log" | grep -v ' Passed ' || true
-  for test in $failed; do
-    [ -n "${emulation[$test]-}" ] || { tail -n 200 "$work/build.log"; fail "$test failed, not through emulation"; }
-    echo "$test failed under emulation: ${emulation[$test]}"
+  unexplained=
+  for test in $failed; do  # NUMBER:NAME
+    if [ -n "${emulation[${test#*:}]-}" ]; then
+      echo "${test#*:} failed under emulation: ${emulation[${test#*:}]}"
+    else
+      grep "^${test%%:*}: " "$work/build.log" | tail -n 40
+      unexplained+=" ${test#*:}"
+    fi
   done
+  [ -z "$unexplained" ] || fail "failed, not through emulation:$unexplained"
   step "dpkg-buildpackage -b -nc, with nocheck: the packages of that build"
   on_target "cd pathjoin && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -b -nc -us -uc" >>"$work/build.log" 2>&1 ||
     { tail -n 60 "$work/build.log"; fail "the packages were not made"; }
