@@ -31,7 +31,8 @@ declare -A emulation=(
 through prlimit to the command): it puts its own handler where SIG_IGN was, and exec resets that to the default"
   [cli.one_write_per_line]="qemu-user has no ptrace for its guests, which strace needs"
   [cli.failed_close_and_write_injected]="qemu-user has no ptrace for its guests, which strace needs"
-  [build.configure.sanitized]="AddressSanitizer's programs crash under qemu-user (SIGSEGV)"
+  [build.configure.sanitized]="AddressSanitizer's programs cannot run under qemu-user: they crash (SIGSEGV), or \
+on ppc64el cannot map their shadow memory"
 )
 
 if [ "$arch" = i386 ]; then
