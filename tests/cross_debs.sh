@@ -60,8 +60,9 @@ for arch in "$@"; do
   deb=$root/root/${debs%% *}
   holds_bash "$deb" "$release"
   [[ $(dpkg-deb -f "$deb" Static-Built-Using) == "musl (= "* ]] || fail "$arch: Static-Built-Using is not musl's"
-  expect /usr/x "$(qemu_for "$arch")" "$unpacked/usr/bin/pathjoin" ../x /usr/lib
-  echo "$arch: $debs: lintian clean, hardening-check passes, the command a static PIE on musl that runs under $(qemu_for "$arch")"
+  emulator=$(qemu_for "$arch")
+  expect /usr/x "$emulator" "$unpacked/usr/bin/pathjoin" ../x /usr/lib
+  echo "$arch: $debs: lintian clean, hardening-check passes, the command a static PIE on musl that runs under $emulator"
 done
 
 # The package of the build machine's own architecture, built on SUITE

@@ -59,9 +59,10 @@ qemu_for() {
 
 # A minimal Debian for the tests that need one, made by debootstrap
 # --variant=minbase from the mirror that apt uses here: minimal_system
-# SUITE DIR [DEBOOTSTRAP_OPTION...] makes it and mounts what a build there needs, in_system DIR
-# SCRIPT runs SCRIPT there as root in a clean environment, and
-# unmount_system DIR unmounts it again, lazily where it must.
+# SUITE DIR [DEBOOTSTRAP_OPTION...] makes it and mounts what a build there
+# needs, in_system DIR SCRIPT runs SCRIPT there as root in a clean
+# environment, and unmount_system DIR unmounts it again, lazily where it
+# must.
 minimal_system() {
   debootstrap --variant=minbase "${@:3}" "$1" "$2" "$(apt_mirror)" >"$2.log" 2>&1 || { tail -n 30 "$2.log"; fail "debootstrap failed"; }
   configure_apt "$2"

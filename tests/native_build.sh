@@ -16,6 +16,8 @@
 # Usage: native_build.sh SUITE ARCH   (ARCH: arm64, armhf, i386, ppc64el, riscv64, s390x)
 set -euo pipefail
 suite=$1 arch=$2
+# i386 runs under linux32, all of it, so that uname says i686 there.
+[ "$arch" != i386 ] || [ "$(uname -m)" = i686 ] || exec linux32 bash "$0" "$@"
 source=$(cd "$(dirname "$0")/.." && pwd)
 test_name="$arch built natively on $suite"
 # shellcheck source=tests/lib.sh
@@ -36,10 +38,7 @@ on ppc64el cannot map their shadow memory"
 )
 
 if [ "$arch" = i386 ]; then
-  on_target() {
-    linux32 chroot "$root" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-      DEBIAN_FRONTEND=noninteractive bash -ec "cd /root && $1"
-  }
+  on_target() { in_system "$root" "cd /root && $1"; }
   emulation=()
   trap 'unmount_system "$root"; rm -rf --one-file-system "$work"' EXIT
   step "debootstrap --arch=i386 --variant=minbase $suite"
