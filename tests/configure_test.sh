@@ -34,6 +34,9 @@
 #                       (a lib64/bash) is where it installs, and where the
 #                       shell file loads it from
 #   pc_file             pathjoin.pc for each prefix, LIBDIR and INCLUDEDIR
+#   writes_inside       a parent with no build type configures, builds,
+#                       tests and installs pathjoin's tests writing nothing
+#                       outside its build folder and TMPDIR
 #   staged_layout       a packager's layout staged under a DESTDIR (/usr, a
 #                       multiarch LIBDIR, an INCLUDEDIR of another name)
 #                       passes installed_test.sh; pkg-config, reading it as
@@ -284,6 +287,28 @@ subproject_tests)
     listed=$(ctest --test-dir "$work/parent/pathjoin" -N | grep -c 'doc\.man_page' || true)
     [ "$listed" = "$([ -n "$ask" ] && echo 1 || echo 0)" ] || fail "with '${ask:-nothing}' asked, pathjoin's tests are listed $listed times"
   done ;;
+writes_inside)
+  # A parent that sets no build type asks for pathjoin's tests: its
+  # configure, build, tests and install, where nothing but this case's
+  # folder can be written (bwrap: the rest of the system read-only, the
+  # source tree too), so that a file written anywhere else fails the step
+  # that writes it, for root as for anyone.
+  command -v bwrap >/dev/null || { echo "$case: bwrap is missing (Debian: bubblewrap)"; exit 77; }
+  mkdir "$work/tmp"
+  inside() { bwrap --ro-bind / / --dev /dev --bind "$work" "$work" --setenv TMPDIR "$work/tmp" -- "$@"; }
+  inside true 2>"$work/log" || { cat "$work/log"; echo "$case: bwrap cannot make its sandbox here"; exit 77; }
+  parent=$work/parent
+  inside cmake -S "$source/tests/subproject" -B "$parent" -G "$generator" -DPATHJOIN_SOURCE_DIR="$source" \
+    -DPATHJOIN_TESTS=ON >"$work/log" 2>&1 || { cat "$work/log"; fail "the parent did not configure"; }
+  inside cmake --build "$parent" >"$work/log" 2>&1 || { tail -n 40 "$work/log"; fail "the parent did not build"; }
+  # pathjoin's own tests (its scratch tests would build this tree again,
+  # and the builtin's long run shows nothing more here).
+  inside ctest --test-dir "$parent/pathjoin" -LE 'scratch|slow' -j"$(nproc)" >"$work/tests.log" 2>&1 ||
+    { tail -n 40 "$work/tests.log"; fail "the parent's tests failed or wrote outside its folder"; }
+  inside cmake --install "$parent" --prefix "$work/prefix" >"$work/log" 2>&1 ||
+    { cat "$work/log"; fail "the parent did not install"; }
+  grep -E '^[0-9]+% tests passed' "$work/tests.log"
+  echo "$case: the parent's configure, build, tests and install wrote nothing outside its folder and TMPDIR" ;;
 staged_layout)
   # A packager's layout, staged: /usr, a multiarch LIBDIR and an INCLUDEDIR
   # of another name, installed under a DESTDIR, as an installed tree. The
@@ -297,7 +322,8 @@ staged_layout)
   cmake --build "$work/staged" --config Release >"$work/log" 2>&1 || { cat "$work/log"; fail "the staged layout did not build"; }
   DESTDIR=$stage cmake --install "$work/staged" --config Release >/dev/null
   [ -f "$stage/usr/headers/pathjoin/resolve_path.h" ] || fail "INCLUDEDIR=headers: the header is not in usr/headers"
-  bash "$source/tests/installed_test.sh" "$stage/usr" >"$work/log" 2>&1 || { cat "$work/log"; fail "the staged tree fails installed_test.sh"; }
+  CMAKE_GENERATOR=$generator bash "$source/tests/installed_test.sh" "$stage/usr" >"$work/log" 2>&1 ||
+    { cat "$work/log"; fail "the staged tree fails installed_test.sh"; }
   echo "staged under DESTDIR with LIBDIR $triplet_libdir and INCLUDEDIR headers: installed_test.sh passes"
 
   if command -v pkg-config >/dev/null; then
