@@ -12,8 +12,9 @@
 #     hook alone;
 #   - the shell file names it, loads it from any folder, and where it
 #     cannot (no builtin, or enable made to fail) defines the fallback
-#     function; both
-#     forms work either way, and sourced twice it says nothing;
+#     function; both forms work either way, and sourced twice it says
+#     nothing; a builtin of another architecture, or none, it passes over
+#     without a word;
 #   - a shared library has its SONAME, its links, one export, and needs no
 #     C++ runtime;
 #   - a C project builds on the library through find_package, also as
@@ -87,6 +88,19 @@ for how in $hows; do
   [ "$got" = "/usr/include $want"$'\n'"/b/a" ] || fail "the shell file ($how) gave '$got'"
   echo "share/pathjoin/pathjoin.bash: both forms work, as a $want ($how)"
 done
+
+# A builtin of another architecture (its ELF machine changed, here) or
+# none at all: the shell file defines the function without a word.
+if [ -n "$builtin" ]; then
+  cp "$builtin" "$work/foreign"
+  printf '\377' | dd of="$work/foreign" bs=1 seek=18 conv=notrunc status=none
+  for other in "$work/foreign" "$work/none"; do
+    sed "s|'$named'|'$other'|g" "$shell_file" >"$work/shell_file"
+    got=$(bash --norc --noprofile -c 'source "$1" && type -t pathjoin' bash "$work/shell_file" 2>&1)
+    [ "$got" = function ] || fail "with the builtin ${other#"$work/"}, sourcing the shell file gave '$got'"
+  done
+  echo "share/pathjoin/pathjoin.bash: a builtin of another architecture, or none, gives the function without a word"
+fi
 
 for so in "$libdir"/libpathjoin.so.*.*.*; do
   [ -f "$so" ] || continue
