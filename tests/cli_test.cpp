@@ -915,8 +915,8 @@ TEST(fallback, where_no_builtin_loads)
     };
     for (const auto &c : cases) {
         run_result r = run_bash(std::string("dir=$(mktemp -d) && echo text >\"$dir/not-a-module\" &&"
-                                            " sed \"s|enable -f '[^']*'|enable -f '") +
-                                    c.module + "'|; s|\\[ -n '[^']*' \\]|[ -n '" + c.module + "' ]|\" '" +
+                                            " sed \"s|__pathjoin_fits '[^']*'|__pathjoin_fits '") +
+                                    c.module + "'|; s|enable -f '[^']*'|enable -f '" + c.module + "'|\" '" +
                                     PATHJOIN_SHELL_FILE "' >\"$dir/pathjoin.bash\" || exit 1\n"
                                     "source \"$dir/pathjoin.bash\"; type -t pathjoin; pathjoin a /b; rm -r \"$dir\"",
                                 {}, {}, builtin_dir(), "");

@@ -296,6 +296,8 @@ writes_inside)
   command -v bwrap >/dev/null || { echo "$case: bwrap is missing (Debian: bubblewrap)"; exit 77; }
   mkdir "$work/tmp"
   inside() { bwrap --ro-bind / / --dev /dev --bind "$work" "$work" --setenv TMPDIR "$work/tmp" -- "$@"; }
+  # (In a chroot, as sbuild and the build daemons build in, the kernel
+  # makes no user namespace: there the chroot itself keeps the build in.)
   inside true 2>"$work/log" || { cat "$work/log"; echo "$case: bwrap cannot make its sandbox here"; exit 77; }
   parent=$work/parent
   inside cmake -S "$source/tests/subproject" -B "$parent" -G "$generator" -DPATHJOIN_SOURCE_DIR="$source" \
