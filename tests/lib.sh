@@ -89,3 +89,43 @@ in_system() {
   chroot "$1" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
     bash -ec "$2"
 }
+
+# lintian_options [SUITE]: sets lintian_options to lintian's options on
+# every route, for the lintian of SUITE (by default this system's): fail on
+# an error or a warning, and show the information tags (an unused
+# override among them). No public release location, so no watch file: an
+# informational tag. The package is for unstable, and so is, to the
+# lintian of bookworm and trixie, of a newer policy than theirs
+# (newer-standards-version) and short of the Priority that dpkg now
+# implies (recommended-field); bookworm's does not know Static-Built-Using
+# either, which the -dbgsym package has as well, where no override reaches.
+lintian_options() {
+  local suite=${1:-$(. /etc/os-release && echo "${VERSION_CODENAME-}")} tags=initial-upload-closes-no-bugs
+  case $suite in
+  bookworm) tags+=,newer-standards-version,recommended-field,unknown-field ;;
+  trixie) tags+=,newer-standards-version,recommended-field ;;
+  esac
+  lintian_options=(--fail-on error,warning --display-info --suppress-tags "$tags")
+}
+
+# source_package DIR [dch]: the source package of this tree, as a packager
+# makes it, in DIR: a copy of the tree cleaned as before any build (with a
+# packager's own revision by dch -i, dated now, where asked), its orig
+# tarball without debian/, dpkg-source -b, and lintian on the .dsc, which
+# reports no error and no warning. Sets dsc to the .dsc's path.
+source_package() {
+  local copy=$1/pathjoin version
+  mkdir -p "$copy"
+  tar -C "$(dirname "${BASH_SOURCE[0]}")/.." --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
+  (cd "$copy" && debian/rules clean) >"$1/source.log" 2>&1 || { cat "$1/source.log"; fail "debian/rules clean failed"; }
+  if [ "${2-}" = dch ]; then
+    (cd "$copy" && DEBEMAIL="A Packager <packager@example.org>" dch -i "A packager's own revision.")
+  fi
+  version=$(dpkg-parsechangelog -l "$copy/debian/changelog" -S Version)
+  tar -C "$copy" --exclude=./debian -cJf "$1/pathjoin_${version%-*}.orig.tar.xz" .
+  (cd "$1" && dpkg-source -b pathjoin) >"$1/source.log" 2>&1 || { cat "$1/source.log"; fail "dpkg-source -b failed"; }
+  dsc=$1/pathjoin_${version#*:}.dsc
+  lintian_options
+  lintian "${lintian_options[@]}" "$dsc" >"$1/source.log" 2>&1 || { cat "$1/source.log"; fail "lintian reports errors or warnings on the source"; }
+  echo "$(basename "$dsc"): lintian $(lintian --version | awk '{ print $2 }'): no error, no warning"
+}

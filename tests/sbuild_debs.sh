@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The .debs as Debian's build daemons make them: as an ordinary user, by
+# sbuild in its unshare mode, from the source package (lib.sh's
+# source_package), each in a clean chroot of SUITE that mmdebstrap
+# --mode=unshare --variant=buildd made as the same user, installing no
+# Recommends:
+#   native  for this machine's architecture, every test in dh_auto_test;
+#   i386    natively too, in an i386 chroot, which this kernel runs;
+#   ARCH    crosswise (sbuild --host, with the profiles cross and nocheck).
+# sbuild runs the suite's lintian in the chroot (lib.sh's lintian_options),
+# and, for a native build, autopkgtest on a testbed of the suite that
+# holds only what debian/tests/control declares (a minbase chroot), as
+# ci.debian.net runs it; a failure of either fails the build. Then
+# deb_check.sh checks the packages.
+# Needs sbuild, mmdebstrap, uidmap, autopkgtest, devscripts (and
+# binutils-multiarch and qemu-user for other architectures); no root.
+# Usage: sbuild_debs.sh SUITE native|i386|ARCH...
+#   PATHJOIN_CHROOTS=DIR keeps the chroot tarballs in DIR, to take again.
+set -euo pipefail
+suite=$1
+shift
+here=$(cd "$(dirname "$0")" && pwd)
+test_name="sbuild on $suite"
+# shellcheck source=tests/lib.sh
+. "$here/lib.sh"
+[ "$(id -u)" != 0 ] || fail "run it as an ordinary user, as the build daemons build"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chroots=${PATHJOIN_CHROOTS:-$work}
+native=$(dpkg --print-architecture)
+step() { echo "== sbuild $suite: $* (at ${SECONDS}s)"; }
+
+# tarball VARIANT ARCH: a chroot of the suite, made once. A cross build's
+# solver runs in the chroot, which needs apt-utils for it.
+tarball() {
+  local tar=$chroots/$suite-$2-$1.tar
+  [ -f "$tar" ] || mmdebstrap --mode=unshare --variant="$1" --architectures="$2" --include=apt-utils \
+    --aptopt='Acquire::Check-Valid-Until "false"' "$suite" "${tar%.tar}.new.tar" "$(apt_mirror)" >"$tar.log" 2>&1 ||
+    { tail -n 30 "$tar.log"; fail "mmdebstrap $1 $2 failed"; }
+  [ -f "$tar" ] || mv "${tar%.tar}.new.tar" "$tar"
+  echo "$tar"
+}
+
+step "the source package"
+source_package "$work/source"
+lintian_options "$suite"
+# sbuild reads its settings from a file alone: the failures of lintian
+# and autopkgtest fail the build only there.
+config() {  # config [ARCH]: the settings of a build, with autopkgtest on ARCH where given
+  cat <<EOF
+\$chroot_mode = 'unshare';
+\$build_arch_all = 0;
+\$run_lintian = 1;
+\$lintian_opts = [$(printf "'%s', " "${lintian_options[@]}")];
+\$lintian_require_success = 1;
+EOF
+  [ -z "${1-}" ] || cat <<EOF
+\$run_autopkgtest = 1;
+\$autopkgtest_root_args = '';
+\$autopkgtest_opts = ['--apt-upgrade', '--', 'unshare', '--release', '$suite', '--arch', '$1', '--tarball', '$(tarball minbase "$1")'];
+\$autopkgtest_require_success = 1;
+EOF
+  echo '1;'
+}
+
+for build in "$@"; do
+  case $build in
+  native | i386) arch=${build/native/$native} how=--arch=$arch root=$arch tested=$arch ;;
+  *) arch=$build how=--host=$arch root=$native tested= ;;
+  esac
+  # i386 under linux32, as the daemons run it on a 64-bit kernel: the
+  # build machine is then an i686.
+  personality=()
+  [ "$arch" != i386 ] || personality=(linux32)
+  step "$arch ($how)"
+  out=$work/$build
+  mkdir "$out"
+  config $tested >"$out/sbuildrc"
+  # (The changelog's distribution, for the .changes, on every suite.)
+  (cd "$out" && SBUILD_CONFIG=$out/sbuildrc "${personality[@]}" sbuild -d "$(dpkg-parsechangelog -l "$work/source/pathjoin/debian/changelog" -S Distribution)" \
+    --chroot="$(tarball buildd "$root")" "$how" -j"$(nproc)" --no-apt-upgrade --no-apt-distupgrade "$dsc") >/dev/null 2>&1 || {
+    tail -n 100 "$out"/pathjoin_*_"$arch".build
+    fail "$arch: sbuild failed"
+  }
+  log=$(echo "$out"/pathjoin_*_"$arch".build)
+  sed -n '/^Running lintian/,/^$/{/^[EWIN]: /p}' "$log"
+  grep -E '^(Lintian|Autopkgtest): ' "$log" | tr '\n' ' ' && echo
+  [ -z "$tested" ] || grep -qE '^installed-tree +PASS' "$log" || { tail -n 60 "$log"; fail "$arch: autopkgtest ran no test"; }
+  bash "$here/deb_check.sh" "$(echo "$out"/pathjoin_*_"$arch".changes)" "$log"
+done
+step "passed"
