@@ -6,7 +6,9 @@
 # Recommends:
 #   native  for this machine's architecture, every test in dh_auto_test;
 #   i386    natively too, in an i386 chroot, which this kernel runs;
-#   ARCH    crosswise (sbuild --host, with the profiles cross and nocheck).
+#   ARCH    crosswise (sbuild --host, with the profiles cross and nocheck);
+#   old     1.5.0's one package, from its commit, with nocheck, for
+#           upgrade_test.sh (no check of its own).
 # sbuild runs the suite's lintian in the chroot (lib.sh's lintian_options),
 # and, for a native build, autopkgtest on a testbed of the suite that
 # holds only what debian/tests/control declares (a minbase chroot), as
@@ -14,8 +16,9 @@
 # deb_check.sh checks the packages.
 # Needs sbuild, mmdebstrap, uidmap, autopkgtest, devscripts (and
 # binutils-multiarch and qemu-user for other architectures); no root.
-# Usage: sbuild_debs.sh SUITE native|i386|ARCH...
-#   PATHJOIN_CHROOTS=DIR keeps the chroot tarballs in DIR, to take again.
+# Usage: sbuild_debs.sh SUITE native|i386|old|ARCH...
+#   PATHJOIN_CHROOTS=DIR keeps the chroot tarballs in DIR, to take again;
+#   PATHJOIN_DEBS=DIR keeps each build's .debs in DIR/BUILD.
 set -euo pipefail
 suite=$1
 shift
@@ -63,9 +66,23 @@ EOF
   echo '1;'
 }
 
+# The changelog's distribution, for the .changes, on every suite.
+distribution=$(dpkg-parsechangelog -l "$work/source/pathjoin/debian/changelog" -S Distribution)
+# 1.5.0, the last release of one package.
+old_release=685fe53
+old_source() {
+  mkdir -p "$work/old/pathjoin"
+  git -C "$here/.." archive "$old_release" | tar -C "$work/old/pathjoin" -x
+  tar -C "$work/old/pathjoin" --exclude=./debian -cJf "$work/old/pathjoin_1.5.0.orig.tar.xz" .
+  (cd "$work/old" && dpkg-source -b pathjoin) >"$work/old/source.log" 2>&1 || { cat "$work/old/source.log"; fail "1.5.0's source package"; }
+  echo "$work/old/pathjoin_1.5.0-1.dsc"
+}
+
 for build in "$@"; do
+  package=$dsc
   case $build in
   native | i386) arch=${build/native/$native} how=--arch=$arch root=$arch tested=$arch ;;
+  old) arch=$native how=--arch=$arch root=$arch tested= package=$(old_source) ;;
   *) arch=$build how=--host=$arch root=$native tested= ;;
   esac
   # i386 under linux32, as the daemons run it on a 64-bit kernel: the
@@ -73,15 +90,19 @@ for build in "$@"; do
   personality=()
   [ "$arch" != i386 ] || personality=(linux32)
   step "$arch ($how)"
-  out=$work/$build
+  out=$work/build-$build
   mkdir "$out"
   config $tested >"$out/sbuildrc"
-  # (The changelog's distribution, for the .changes, on every suite.)
-  (cd "$out" && SBUILD_CONFIG=$out/sbuildrc "${personality[@]}" sbuild -d "$(dpkg-parsechangelog -l "$work/source/pathjoin/debian/changelog" -S Distribution)" \
-    --chroot="$(tarball buildd "$root")" "$how" -j"$(nproc)" --no-apt-upgrade --no-apt-distupgrade "$dsc") >/dev/null 2>&1 || {
+  options=() nocheck=()
+  [ "$build" != old ] || options=(--profiles=nocheck --no-run-lintian) nocheck=(DEB_BUILD_OPTIONS=nocheck)
+  (cd "$out" && env SBUILD_CONFIG="$out/sbuildrc" "${nocheck[@]}" "${personality[@]}" sbuild -d "$distribution" \
+    --chroot="$(tarball buildd "$root")" "$how" "${options[@]}" -j"$(nproc)" --no-apt-upgrade --no-apt-distupgrade \
+    "$package") >/dev/null 2>&1 || {
     tail -n 100 "$out"/pathjoin_*_"$arch".build
     fail "$arch: sbuild failed"
   }
+  [ -z "${PATHJOIN_DEBS-}" ] || { mkdir -p "$PATHJOIN_DEBS/$build" && cp "$out"/*.deb "$PATHJOIN_DEBS/$build"; }
+  [ "$build" != old ] || continue
   log=$(echo "$out"/pathjoin_*_"$arch".build)
   sed -n '/^Running lintian/,/^$/{/^[EWIN]: /p}' "$log"
   grep -E '^(Lintian|Autopkgtest): ' "$log" | tr '\n' ' ' && echo
