@@ -61,8 +61,8 @@ qemu_for() {
 # --variant=minbase from the mirror that apt uses here: minimal_system
 # SUITE DIR [DEBOOTSTRAP_OPTION...] makes it and mounts what a build there
 # needs, in_system DIR SCRIPT runs SCRIPT there as root in a clean
-# environment, and unmount_system DIR unmounts it again, lazily where it
-# must.
+# environment (as_user_in, as an ordinary user), and unmount_system DIR
+# unmounts it again, lazily where it must.
 minimal_system() {
   debootstrap --variant=minbase "${@:3}" "$1" "$2" "$(apt_mirror)" >"$2.log" 2>&1 || { tail -n 30 "$2.log"; fail "debootstrap failed"; }
   configure_apt "$2"
@@ -88,6 +88,11 @@ unmount_system() {
 in_system() {
   chroot "$1" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
     bash -ec "$2"
+}
+# (user, made by useradd, runs from its home.)
+as_user_in() {
+  chroot "$1" env -i HOME=/home/user USER=user LOGNAME=user PATH=/usr/bin:/bin LANG=C.UTF-8 \
+    setpriv --reuid=user --regid=user --init-groups bash -ec "cd && $2"
 }
 
 # lintian_options [SUITE]: sets lintian_options to lintian's options on

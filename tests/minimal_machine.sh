@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The README's promises on a minimal Debian, made with debootstrap
-# --variant=minbase from the mirror that apt uses here, at each stage of a
-# new user's machine:
+# --variant=minbase from the mirror that apt uses here, which installs no
+# Recommends, as many container images do, at each stage of a new user's
+# machine; root installs packages, and an ordinary user, "user", does all
+# the rest:
 #   1. the README's package line alone (with git, to clone): in a fresh
 #      clone of this tree's HEAD, its two commands word for word; the tests
 #      that want a missing tool skip, exactly those that configure named,
@@ -9,11 +11,11 @@
 #   2. the tests' tools line as well: the test command again, in the same
 #      clone, and nothing skips;
 #   3. on a copy of the system as debootstrap made it, none of the README's
-#      packages there: its route to the .deb, the build dependencies,
-#      dpkg-buildpackage, dpkg -i and dpkg -r. The .deb, and the source
-#      package, are checked as tests/debian_build.sh checks them (lintian
-#      with them), what it installs runs, dpkg -r leaves none of its files,
-#      and autopkgtest runs the packages' own tests.
+#      packages there: its route to the .deb, each line as root where the
+#      README says so: the build dependencies, dpkg-buildpackage, dpkg -i
+#      and dpkg -r. lintian, that release's, checks the packages, and
+#      deb_check.sh the rest; what they install runs, and dpkg -r leaves
+#      none of their files.
 # With clang, stages 1 and 2 run once more with CC=clang CXX=clang++ in a
 # clone of its own, with clang installed as a user would.
 # Needs root and debootstrap; prints the toolchain's versions.
@@ -35,20 +37,23 @@ cleanup() {
 trap cleanup EXIT
 step() { echo "== $suite: $*"; }
 
-step "debootstrap --variant=minbase $suite"
+step "debootstrap --variant=minbase $suite, no Recommends, and a user"
 minimal_system "$suite" "$root"
+echo 'APT::Install-Recommends "false";' >"$root/etc/apt/apt.conf.d/99no-recommends"
+in_system "$root" 'useradd --create-home user'
 # The bare system, kept for the .deb's route.
 unmount_system "$root"
 cp -a "$root" "$work/bare"
 mount_system "$root"
 in_root() { in_system "$root" "$1"; }
+as_user() { as_user_in "$root" "$1"; }
 
 # The README's lines, as it gives them.
 packages=$(grep -m1 '^apt-get install cmake ' "$readme") || fail "the README has no package line"
 test_tools=$(grep -m1 '^apt-get install .*strace ' "$readme") || fail "the README has no line of the tests' tools"
 first=$(grep -m1 '^cmake --preset release && ' "$readme") || fail "the README has no first command"
 second=$(grep -m1 '^cmake --workflow --preset release$' "$readme") || fail "the README has no second command"
-deb_route=$(sed -n '/^apt-get build-dep \.\/$/,/^dpkg -r pathjoin/p' "$readme")
+deb_route=$(sed -n '/^apt-get build-dep \.\/ /,/^dpkg -r pathjoin/p' "$readme")
 [[ $deb_route == *dpkg-buildpackage* && $deb_route == *'dpkg -i'* ]] || fail "the README has no route to the .deb"
 install() {  # install COMMAND: an apt-get install line, as the README gives it
   in_root "apt-get update -q >/dev/null && ${1/apt-get install/apt-get install -q} >/dev/null" || fail "$1 failed"
@@ -59,7 +64,10 @@ install "$packages git"
 in_root "for c in cmake g++ bash $clang; do \$c --version | head -n 1; done
   dpkg-query -W libgtest-dev musl-dev bash-builtins" </dev/null
 
-clone() { rm -rf "$root/root/$1" && git clone -q "$source" "$root/root/$1"; }
+clone() {
+  rm -rf "$root/home/user/$1" && git clone -q "$source" "$root/home/user/$1"
+  chown -R "$(in_root 'id -u user'):$(in_root 'id -g user')" "$root/home/user/$1"
+}
 # skipped LOG: the tests that a test run skipped; named LOG: those that its
 # configure said would skip.
 skipped() { sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$1" | sort; }
@@ -68,9 +76,9 @@ second() {  # second DIR ENV...: the README's test command
   local dir=$1
   shift
   step "$* $second"
-  in_root "cd /root/$dir && export $* && $second" >"$work/second.log" 2>&1 || {
+  as_user "cd ~/$dir && export $* && $second" >"$work/second.log" 2>&1 || {
     tail -n 80 "$work/second.log"
-    in_root "cd /root/$dir && ctest --test-dir build/release --rerun-failed --output-on-failure" | tail -n 150 || true
+    as_user "cd ~/$dir && ctest --test-dir build/release --rerun-failed --output-on-failure" | tail -n 150 || true
     fail "the second command failed"
   }
   grep -E '^-- pathjoin:|^[0-9]+% tests passed' "$work/second.log"
@@ -80,7 +88,7 @@ commands() {  # commands DIR ENV...: the README's two commands, in a fresh clone
   clone "$dir"
   shift
   step "$* $first"
-  got=$(in_root "cd /root/$dir && export $* && { $first; } 2>&1 | tail -n 1")
+  got=$(as_user "cd ~/$dir && export $* && { $first; } 2>&1 | tail -n 1")
   [ "$got" = /usr/x ] || fail "the first command ended with '$got'"
   second "$dir" "$@"
   [ "$(skipped "$work/second.log")" = "$(named "$work/second.log")" ] ||
@@ -105,6 +113,7 @@ nothing_skips gcc CC=gcc CXX=g++
 # removes: lintian for the checks, which the README suggests.
 root=$work/bare
 mount_system "$root"
+in_root 'useradd --create-home user'
 clone pathjoin
 install "apt-get install lintian"
 step "the README's .deb route"
@@ -112,28 +121,23 @@ while IFS= read -r line; do
   case $line in
   'dpkg -r pathjoin'*)
     # Installed: the command, and the builtin through the shell file.
-    in_root 'pathjoin ../x /usr/lib && bash --norc -c "source /usr/share/pathjoin/pathjoin.bash && type -t pathjoin"' |
+    as_user 'pathjoin ../x /usr/lib && bash --norc -c "source /usr/share/pathjoin/pathjoin.bash && type -t pathjoin"' |
       tr '\n' ' ' | grep -qx '/usr/x builtin ' || fail "the installed .deb does not serve the command and the builtin"
-    files=$(in_root 'dpkg -L pathjoin libpathjoin-dev')
+    files=$(in_root 'dpkg -L pathjoin pathjoin-bash-builtin libpathjoin-dev')
     ;;
   esac
+  command=${line%%#*}
   echo "\$ $line"
-  in_root "cd /root/pathjoin && $line" </dev/null >"$work/route.log" 2>&1 || { tail -n 80 "$work/route.log"; fail "'$line' failed"; }
-  [[ $line != dpkg-buildpackage* ]] || cp "$work/route.log" "$work/build.log"
+  case $line in
+  *'# as root') in_root "cd /home/user/pathjoin && $command" ;;
+  *) as_user "cd ~/pathjoin && $command" ;;
+  esac </dev/null >"$work/route.log" 2>&1 || { tail -n 80 "$work/route.log"; fail "'$line' failed"; }
+  [[ $line != dpkg-buildpackage* ]] || cp "$work/route.log" "$root/home/user/build.log"
 done <<<"$deb_route"
 left=$(in_root 'while read -r f; do [ -f "$f" ] && echo "$f"; done' <<<"$files" || true)
 [ -z "$left" ] || fail "dpkg -r left: $left"
 echo "dpkg -r left none of the packages' files"
-deb=$(echo "$root"/root/pathjoin_*.deb)
-cp "$work/build.log" "$root/root/build.log"
-in_root "cd /root/pathjoin && bash tests/debian_build.sh /root/$(basename "$deb") /root/build.log"
-
-# The packages' own tests, as ci.debian.net runs them: on this system, the
-# .debs just built installed with what the tests depend on.
-step "autopkgtest"
-install "apt-get install autopkgtest"
-# Its status is 0 only where every test ran and passed.
-in_root "cd /root && autopkgtest ./pathjoin_*.deb ./libpathjoin-dev_*.deb pathjoin/ -- null" \
-  </dev/null >"$work/autopkgtest.log" 2>&1 || { tail -n 80 "$work/autopkgtest.log"; fail "autopkgtest failed"; }
-grep -E '^command1 ' "$work/autopkgtest.log"
+as_user '. pathjoin/tests/lib.sh && lintian_options && lintian "${lintian_options[@]}" pathjoin_*.changes >>build.log 2>&1 ||
+  { tail -n 30 build.log; exit 1; }
+  bash pathjoin/tests/deb_check.sh pathjoin_*.changes build.log'
 step "passed"
