@@ -3,9 +3,8 @@
 # (dpkg-buildpackage here, sbuild natively or crosswise, a native build
 # under emulation), read from its .changes and .buildinfo and its log:
 #   - the three packages are there, and none other but -dbgsym ones;
-#   - dh_auto_test ran every test and passed them, none skipped but the
-#     sandboxed configure case in a chroot, which cannot make one (a
-#     build with nocheck: no test was configured);
+#   - dh_auto_test ran every test and passed them, none skipped (as
+#     lib.sh's skipped counts them; a build with nocheck: no test ran);
 #   - lintian, which the route ran with lib.sh's lintian_options (that
 #     suite's own, for sbuild) and so failed on an error or a warning,
 #     left unused only the override that the other lintian uses;
@@ -47,11 +46,9 @@ if grep -q '^ *DEB_BUILD_OPTIONS=".*nocheck' "$buildinfo"; then
   echo "nocheck: no test ran"
 else
   grep -qE '^100% tests passed, 0 tests failed out of [1-9]' "$log" || { tail -n 80 "$log"; fail "dh_auto_test did not pass every test"; }
-  skipped=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$log" | xargs)
-  [ -z "$skipped" ] || { [ "$skipped" = build.configure.writes_inside ] && grep -q 'bwrap cannot make its sandbox here' "$log"; } ||
-    fail "dh_auto_test skipped $skipped"
+  [ -z "$(skipped "$log")" ] || fail "dh_auto_test skipped $(skipped "$log" | xargs)"
   grep -qE -- '-DCMAKE_BUILD_TYPE=None' "$log" || fail "debhelper did not configure with build type None"
-  echo "dh_auto_test: $(grep -oE '^100% tests passed, 0 tests failed out of [0-9]+' "$log")${skipped:+, skipped in the chroot: $skipped}"
+  echo "dh_auto_test: $(grep -oE '^100% tests passed, 0 tests failed out of [0-9]+' "$log")"
 fi
 
 # One of the two overrides for the static PIE is this lintian's, the other

@@ -37,6 +37,17 @@ holds_bash() {
     fail "Depends is '$depends', which does not hold the builtin to bash $2"
 }
 
+# skipped LOG: the tests that ctest skipped in LOG, but the sandboxed
+# configure case where it says that no sandbox can be made there: in a
+# chroot (sbuild's, the build daemons'), the kernel makes no user
+# namespace. Every check that wants no test skipped reads it here.
+skipped() {
+  local tests
+  tests=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$1" | sort)
+  grep -q 'writes_inside: bwrap cannot make its sandbox here' "$1" || { [ -z "$tests" ] || echo "$tests"; return; }
+  grep -vx build.configure.writes_inside <<<"$tests" || true
+}
+
 # in_decoys COMMAND...: run from a folder whose pathjoin is an executable
 # decoy, with that folder first on PATH and last on bash's loadables path,
 # as bash's default path ends in the current folder.
@@ -59,14 +70,15 @@ qemu_for() {
 
 # A minimal Debian for the tests that need one, made by debootstrap
 # --variant=minbase from the mirror that apt uses here: minimal_system
-# SUITE DIR [DEBOOTSTRAP_OPTION...] makes it and mounts what a build there
-# needs, in_system DIR SCRIPT runs SCRIPT there as root in a clean
-# environment (as_user_in, as an ordinary user), and unmount_system DIR
-# unmounts it again, lazily where it must.
+# SUITE DIR [DEBOOTSTRAP_OPTION...] makes it, in_system DIR SCRIPT runs
+# SCRIPT there as root in a clean environment, and as_user_in DIR SCRIPT
+# as an ordinary user. They enter it with bwrap, as root, which gives it
+# /proc and /dev of its own mounts, gone with it, and a root of its own
+# (pivot_root, not chroot, so that its users may make user namespaces, as
+# a test's sandbox does).
 minimal_system() {
   debootstrap --variant=minbase "${@:3}" "$1" "$2" "$(apt_mirror)" >"$2.log" 2>&1 || { tail -n 30 "$2.log"; fail "debootstrap failed"; }
   configure_apt "$2"
-  mount_system "$2"
 }
 apt_mirror() {
   { cat /etc/apt/sources.list.d/*.sources /etc/apt/sources.list 2>/dev/null || true; } |
@@ -80,18 +92,14 @@ configure_apt() {
   echo 'Acquire::Check-Valid-Until "false";' >"$1/etc/apt/apt.conf.d/99snapshot"
   echo 'APT::Get::Assume-Yes "true";' >"$1/etc/apt/apt.conf.d/99assume-yes"
 }
-mount_system() { mount -t proc proc "$1/proc" && mount --bind /dev "$1/dev" && mount --bind /dev/pts "$1/dev/pts"; }
-unmount_system() {
-  local m
-  for m in dev/pts dev proc; do umount "$1/$m" 2>/dev/null || umount -l "$1/$m" 2>/dev/null || true; done
-}
+enter_system() { bwrap --bind "$1" / --dev-bind /dev /dev --proc /proc --ro-bind /sys /sys -- "${@:2}"; }
 in_system() {
-  chroot "$1" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
+  enter_system "$1" env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
     bash -ec "$2"
 }
 # (user, made by useradd, runs from its home.)
 as_user_in() {
-  chroot "$1" env -i HOME=/home/user USER=user LOGNAME=user PATH=/usr/bin:/bin LANG=C.UTF-8 \
+  enter_system "$1" env -i HOME=/home/user USER=user LOGNAME=user PATH=/usr/bin:/bin LANG=C.UTF-8 \
     setpriv --reuid=user --regid=user --init-groups bash -ec "cd && $2"
 }
 

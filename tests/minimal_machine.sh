@@ -29,12 +29,7 @@ test_name="minimal $suite"
 . "$source/tests/lib.sh"
 work=$(mktemp -d)
 root=$work/$suite
-cleanup() {
-  unmount_system "$work/$suite"
-  unmount_system "$work/bare"
-  rm -rf --one-file-system "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf --one-file-system "$work"' EXIT
 step() { echo "== $suite: $*"; }
 
 step "debootstrap --variant=minbase $suite, no Recommends, and a user"
@@ -42,9 +37,7 @@ minimal_system "$suite" "$root"
 echo 'APT::Install-Recommends "false";' >"$root/etc/apt/apt.conf.d/99no-recommends"
 in_system "$root" 'useradd --create-home user'
 # The bare system, kept for the .deb's route.
-unmount_system "$root"
 cp -a "$root" "$work/bare"
-mount_system "$root"
 in_root() { in_system "$root" "$1"; }
 as_user() { as_user_in "$root" "$1"; }
 
@@ -68,9 +61,8 @@ clone() {
   rm -rf "$root/home/user/$1" && git clone -q "$source" "$root/home/user/$1"
   chown -R "$(in_root 'id -u user'):$(in_root 'id -g user')" "$root/home/user/$1"
 }
-# skipped LOG: the tests that a test run skipped; named LOG: those that its
-# configure said would skip.
-skipped() { sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$1" | sort; }
+# named LOG: the tests that its configure said would skip (lib.sh's
+# skipped LOG: those that skipped).
 named() { sed -n 's/^-- pathjoin: .* is missing (Debian: .*), so \(.*\) will skip$/\1/p' "$1" | sed 's/ and /\n/g' | sort; }
 second() {  # second DIR ENV...: the README's test command
   local dir=$1
@@ -101,7 +93,7 @@ commands gcc CC=gcc CXX=g++
 
 nothing_skips() {  # nothing_skips DIR ENV...: the README's test command again, with the tests' tools
   second "$@"
-  ! grep -E 'The following tests did not run|\(Skipped\)|is missing \(Debian' "$work/second.log" ||
+  [ -z "$(skipped "$work/second.log")" ] && ! grep -E 'is missing \(Debian' "$work/second.log" ||
     fail "with the tests' tools, tests still skip"
 }
 step "$test_tools"
@@ -112,7 +104,6 @@ nothing_skips gcc CC=gcc CXX=g++
 # The .deb, as the README makes it on the bare system, installs and
 # removes: lintian for the checks, which the README suggests.
 root=$work/bare
-mount_system "$root"
 in_root 'useradd --create-home user'
 clone pathjoin
 install "apt-get install lintian"

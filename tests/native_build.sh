@@ -7,9 +7,11 @@
 # apt-get build-dep ./ and dpkg-buildpackage -b, every test in
 # dh_auto_test. A few tests cannot pass under emulation, each for the
 # cause given below; where those alone fail, the packages are made again
-# from that build without the tests. Then that system's lintian,
-# hardening-check and the packages' own tests (installed_test.sh at /usr,
-# as autopkgtest runs it) check them there.
+# from that build without the tests. Then that system's lintian and
+# deb_check.sh check them there, and the packages' own tests
+# (installed_test.sh at /usr, as autopkgtest runs it). sbuild_debs.sh
+# builds i386 natively as the daemons do, as an ordinary user; this is
+# for the other architectures, by hand.
 # Needs root, debootstrap, and for emulation proot, qemu-user and a C
 # compiler; emulation takes its time (arm64 on trixie: some 40 minutes on
 # 15 cores), so CI does not run it.
@@ -40,7 +42,6 @@ on ppc64el cannot map their shadow memory"
 if [ "$arch" = i386 ]; then
   on_target() { in_system "$root" "cd /root && $1"; }
   emulation=()
-  trap 'unmount_system "$root"; rm -rf --one-file-system "$work"' EXIT
   step "debootstrap --arch=i386 --variant=minbase $suite"
   minimal_system "$suite" "$root" --arch=i386
 else
@@ -69,36 +70,34 @@ on_target 'apt-get update -q && apt-get install -q --no-install-recommends build
   { tail -n 30 "$work/build-dep.log"; fail "the build dependencies did not install"; }
 
 step "dpkg-buildpackage -b, every test"
-if on_target "cd pathjoin && dpkg-buildpackage -b -us -uc -j$(nproc)" >"$work/build.log" 2>&1; then
+if on_target "cd pathjoin && dpkg-buildpackage -b -us -uc -j$(nproc)" >"$root/root/build.log" 2>&1; then
   echo "every test passed"
 else
   failed=$(cat "$root"/root/pathjoin/obj-*/Testing/Temporary/LastTestsFailed.log 2>/dev/null) ||
-    { tail -n 60 "$work/build.log"; fail "the build failed before its tests"; }
+    { tail -n 60 "$root/root/build.log"; fail "the build failed before its tests"; }
   unexplained=
   for test in $failed; do  # NUMBER:NAME
     if [ -n "${emulation[${test#*:}]-}" ]; then
       echo "${test#*:} failed under emulation: ${emulation[${test#*:}]}"
     else
-      grep "^${test%%:*}: " "$work/build.log" | tail -n 40
+      grep "^${test%%:*}: " "$root/root/build.log" | tail -n 40
       unexplained+=" ${test#*:}"
     fi
   done
   [ -z "$unexplained" ] || fail "failed, not through emulation:$unexplained"
   step "dpkg-buildpackage -b -nc, with nocheck: the packages of that build"
-  on_target "cd pathjoin && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -b -nc -us -uc" >>"$work/build.log" 2>&1 ||
-    { tail -n 60 "$work/build.log"; fail "the packages were not made"; }
+  mv "$root/root/build.log" "$work/build-with-tests.log"
+  on_target "cd pathjoin && DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage -b -nc -us -uc" >"$root/root/build.log" 2>&1 ||
+    { tail -n 60 "$root/root/build.log"; fail "the packages were not made"; }
 fi
-grep -E '^-- pathjoin:|^[0-9]+% tests passed' "$work/build.log" | sort -u
+grep -E '^-- pathjoin:|^[0-9]+% tests passed' "$work"/build*.log "$root/root/build.log" 2>/dev/null | sort -u
 
-step "lintian, hardening-check, the packages installed and their own tests"
-on_target "cd /root && debs=\$(echo pathjoin_*_$arch.deb libpathjoin-dev_*_$arch.deb)
-  lintian --fail-on error,warning --suppress-tags initial-upload-closes-no-bugs \$debs
-  for deb in \$debs; do dpkg-deb -x \$deb unpacked; done
-  (cd unpacked && bash /root/pathjoin/tests/hardening_check.sh 2 usr/bin/pathjoin usr/lib/bash/pathjoin)
-  apt-get install -q ./pathjoin_*_$arch.deb ./libpathjoin-dev_*_$arch.deb >/dev/null
-  bash /root/pathjoin/tests/installed_test.sh /usr" >"$work/packages.log" 2>&1 ||
+step "lintian and deb_check.sh there, the packages installed and their own tests"
+on_target ". pathjoin/tests/lib.sh && lintian_options $suite
+  lintian \"\${lintian_options[@]}\" pathjoin_*_$arch.changes >>build.log 2>&1 || { tail -n 30 build.log; exit 1; }
+  bash pathjoin/tests/deb_check.sh pathjoin_*_$arch.changes build.log
+  apt-get install -q ./pathjoin_*_$arch.deb ./pathjoin-bash-builtin_*_$arch.deb ./libpathjoin-dev_*_$arch.deb >/dev/null
+  bash pathjoin/tests/installed_test.sh /usr" >"$work/packages.log" 2>&1 ||
   { cat "$work/packages.log"; fail "the packages fail their checks"; }
-tail -n 5 "$work/packages.log"
-kind=$(elf_kind "$root/usr/bin/pathjoin")
-[ "$kind" = "static-pie musl" ] || fail "the command is $kind"
-step "passed: the command a $kind, lintian clean, hardening-check passes, installed_test.sh passes"
+tail -n 12 "$work/packages.log"
+step "passed"

@@ -8,7 +8,7 @@
 #   - piuparts' install, upgrade (from 1.5.0 in a local repository) and
 #     purge test.
 # OLD and NEW are folders of .debs that sbuild_debs.sh built on SUITE
-# (builds old and native). Needs root, as chroot and piuparts do;
+# (builds old and native). Needs root, as piuparts does; bwrap,
 # mmdebstrap and piuparts.
 # Usage: upgrade_test.sh SUITE OLD NEW
 set -euo pipefail
@@ -36,12 +36,8 @@ in_copy() {
   mkdir -p "$root/debs"
   cp -r "$old" "$root/debs/old" && cp -r "$new" "$root/debs/new"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
-  mount_system "$root"
-  local status=0
   in_system "$root" "dpkg -i /debs/old/pathjoin_1.5.0-*.deb >/dev/null
-    $2" || status=$?
-  unmount_system "$root"
-  return $status
+    $2"
 }
 # What every way must leave: no package half-installed, nothing for dpkg
 # --audit, and every file of each package that is installed.
