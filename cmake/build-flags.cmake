@@ -66,8 +66,6 @@ int main() { return 0; }" PATHJOIN_HAVE_FORTIFY_${level})
       break()
     endif()
   endforeach()
-  # For the tests, the level that the files carry in the configuration.
-  set(PATHJOIN_FORTIFIED "$<IF:${fortified},${PATHJOIN_FORTIFY_LEVEL},0>")
   target_compile_options(pathjoin_hardening INTERFACE -fstack-protector-all -fstack-clash-protection ${fortify})
   target_link_options(pathjoin_hardening INTERFACE LINKER:-z,relro,-z,now,-z,noexecstack)
 endif()

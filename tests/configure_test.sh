@@ -26,7 +26,8 @@
 #                       compiler can link them, configure succeeds
 #   optimizing_flags    the last -O decides whether the build has FORTIFY,
 #                       and build type None adds nothing to a packager's
-#   missing_tools       configure names each missing tool, and no other
+#   missing_tools       configure names each missing tool, and no other,
+#                       also where another was found
 #   builtin_*           PATHJOIN_BASH_BUILTIN=ON without bash.pc stops
 #                       configure; with no pkg-config at all, configure goes
 #                       on without it and says why; a cross build has it
@@ -225,13 +226,23 @@ optimizing_flags)
   echo "$case: FORTIFY with '-O0 -O2', none with '-O2 -O0', and build type None adds no flags" ;;
 missing_tools)
   configure b -DPATHJOIN_TESTS=ON
-  for program in strace pkg-config hardening-check groff; do
+  for program in strace pkg-config hardening-check groff bwrap; do
     if command -v "$program" >/dev/null; then
       ! said "pathjoin: $program is missing" || fail "configure says $program is missing, which is on PATH"
     else
       says "pathjoin: $program is missing"
     fi
-  done ;;
+  done
+  # Where strace alone is found (the system's folders of programs hidden,
+  # and one of its own), each of the others is named all the same.
+  mkdir "$work/tools"
+  printf '#!/bin/sh\n' >"$work/tools/strace"
+  chmod 755 "$work/tools/strace"
+  configure alone -DPATHJOIN_TESTS=ON -DCMAKE_C_COMPILER="$(command -v "${CC:-cc}")" \
+    -DCMAKE_CXX_COMPILER="$(command -v "${CXX:-c++}")" -DCMAKE_MAKE_PROGRAM="$(command -v ninja || command -v make)" \
+    -DCMAKE_IGNORE_PATH="/usr/local/bin;/usr/bin;/bin;/usr/sbin;/sbin" -DCMAKE_PROGRAM_PATH="$work/tools"
+  ! said "pathjoin: strace is missing" || fail "configure says strace is missing, which it found"
+  for program in hardening-check groff bwrap; do says "pathjoin: $program is missing"; done ;;
 
 builtin_without_bash_pc)
   PKG_CONFIG_LIBDIR=$work/no-bash refused b -DPATHJOIN_TESTS=OFF -DPATHJOIN_BASH_BUILTIN=ON

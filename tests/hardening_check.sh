@@ -18,7 +18,7 @@
 #                         hardening-check could see the canary
 #                         (hardening_test.sh sees it in main);
 #   --nofortify           in a build without FORTIFY, which the build gives
-#                         where it optimizes (PATHJOIN_FORTIFIED).
+#                         where it optimizes.
 # Without hardening-check it exits 77, which ctest takes for a skip.
 # Usage: hardening_check.sh FORTIFY_LEVEL FILE...
 #   FORTIFY_LEVEL is the level that the build gave its files, 0 for none.

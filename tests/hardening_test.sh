@@ -12,8 +12,8 @@
 # whose size only level 3 knows: hardening-check alone would pass on a
 # file that calls no protectable function at all.
 # Usage: hardening_test.sh FORTIFY_LEVEL COMMAND_LINK COMMAND [SHARED_OBJECT...]
-#   FORTIFY_LEVEL is the level that the build gave its files (0 for none:
-#   see PATHJOIN_FORTIFIED); COMMAND_LINK is static-pie, static or dynamic;
+#   FORTIFY_LEVEL is the level that the files must carry (0 for none);
+#   COMMAND_LINK is static-pie, static or dynamic;
 #   the shared objects are the builtin (bash/pathjoin) and the library.
 set -euo pipefail
 fortify_level=$1 command_link=$2 command=$3
