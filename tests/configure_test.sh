@@ -235,11 +235,13 @@ missing_tools)
   done
   # Where strace alone is found (the system's folders of programs hidden,
   # and one of its own), each of the others is named all the same.
+  make_program=make
+  [[ $generator != Ninja* ]] || make_program=ninja
   mkdir "$work/tools"
   printf '#!/bin/sh\n' >"$work/tools/strace"
   chmod 755 "$work/tools/strace"
   configure alone -DPATHJOIN_TESTS=ON -DCMAKE_C_COMPILER="$(command -v "${CC:-cc}")" \
-    -DCMAKE_CXX_COMPILER="$(command -v "${CXX:-c++}")" -DCMAKE_MAKE_PROGRAM="$(command -v ninja || command -v make)" \
+    -DCMAKE_CXX_COMPILER="$(command -v "${CXX:-c++}")" -DCMAKE_MAKE_PROGRAM="$(command -v "$make_program")" \
     -DCMAKE_IGNORE_PATH="/usr/local/bin;/usr/bin;/bin;/usr/sbin;/sbin" -DCMAKE_PROGRAM_PATH="$work/tools"
   ! said "pathjoin: strace is missing" || fail "configure says strace is missing, which it found"
   for program in hardening-check groff bwrap; do says "pathjoin: $program is missing"; done ;;
