@@ -62,6 +62,10 @@ const resolve_case resolve_cases[] = {
     {"x//y", "/usr/lib/a", "/usr/lib/a/x/y"},
     // An absolute path ignores the base.
     {"/abs", "/ignored", "/abs"},
+    // A base not in normal form is taken as its bytes stand, as
+    // resolve_path(3) says: a dot-dot removes its empty or dot component.
+    {"../include", "/usr/lib/", "/usr/lib/include"},
+    {"..", "/a/./b", "/a/."},
 };
 
 TEST(resolve_path, table)

@@ -34,9 +34,11 @@ extern "C" {
  *
  * A relative `path` is taken behind `base` and one slash. `base` must then
  * be in normal form itself, as this function returns it for an absolute
- * path; it is copied verbatim and not rescanned. An absolute `path` ignores
- * `base`, which may then be null and is not read. The file system is never
- * consulted.
+ * path; it is copied verbatim and not rescanned, so that a dot-dot removes
+ * its last component as its bytes hold it: "../include" behind "/usr/lib/"
+ * gives "/usr/lib/include". Normalise any other base first, with
+ * resolve_path(base, NULL). An absolute `path` ignores `base`, which may
+ * then be null and is not read. The file system is never consulted.
  *
  * The result is a new heap block of exactly strlen(result) + 1 bytes, owned
  * by the caller, who releases it with free(). A null result means that
