@@ -32,12 +32,12 @@ root=$work/$suite
 trap 'rm -rf --one-file-system "$work"' EXIT
 step() { echo "== $suite: $*"; }
 
-step "debootstrap --variant=minbase $suite, no Recommends, and a user"
+step "debootstrap --variant=minbase $suite; then no Recommends, and a user"
 minimal_system "$suite" "$root"
-echo 'APT::Install-Recommends "false";' >"$root/etc/apt/apt.conf.d/99no-recommends"
-in_system "$root" 'useradd --create-home user'
 # The bare system, kept for the .deb's route.
 cp -a "$root" "$work/bare"
+echo 'APT::Install-Recommends "false";' >"$root/etc/apt/apt.conf.d/99no-recommends"
+in_system "$root" 'useradd --create-home user'
 in_root() { in_system "$root" "$1"; }
 as_user() { as_user_in "$root" "$1"; }
 
