@@ -62,10 +62,6 @@ const resolve_case resolve_cases[] = {
     {"x//y", "/usr/lib/a", "/usr/lib/a/x/y"},
     // An absolute path ignores the base.
     {"/abs", "/ignored", "/abs"},
-    // A base not in normal form is taken as its bytes stand, as
-    // resolve_path(3) says: a dot-dot removes its empty or dot component.
-    {"../include", "/usr/lib/", "/usr/lib/include"},
-    {"..", "/a/./b", "/a/."},
 };
 
 TEST(resolve_path, table)
@@ -100,6 +96,14 @@ TEST(resolve_path, spaces_and_high_bytes)
 
 // Properties over every case of the table: a result is a fixed point, and an
 // absolute path's result does not depend on the base.
+// A base not in normal form is taken as its bytes stand, as
+// resolve_path(3) says: a dot-dot removes its empty or dot component.
+TEST(resolve_path, base_taken_as_it_stands)
+{
+    EXPECT_EQ(resolved("../include", "/usr/lib/"), "/usr/lib/include");
+    EXPECT_EQ(resolved("..", "/a/./b"), "/a/.");
+}
+
 TEST(resolve_path, properties)
 {
     for (const resolve_case &c : resolve_cases) {
