@@ -27,7 +27,10 @@ test_name="sbuild on $suite"
 # shellcheck source=tests/lib.sh
 . "$here/lib.sh"
 [ "$(id -u)" != 0 ] || fail "run it as an ordinary user, as the build daemons build"
+# (The namespaces' root, one of the user's subordinate ids, unpacks the
+# chroots in here, through TMPDIR and each folder above it.)
 work=$(mktemp -d)
+chmod 711 "$work"
 trap 'rm -rf "$work"' EXIT
 chroots=${PATHJOIN_CHROOTS:-$work}
 native=$(dpkg --print-architecture)
@@ -39,7 +42,7 @@ tarball() {
   local tar=$chroots/$suite-$2-$1.tar
   [ -f "$tar" ] || mmdebstrap --mode=unshare --variant="$1" --architectures="$2" --include=apt-utils \
     --aptopt='Acquire::Check-Valid-Until "false"' "$suite" "${tar%.tar}.new.tar" "$(apt_mirror)" >"$tar.log" 2>&1 ||
-    { tail -n 30 "$tar.log"; fail "mmdebstrap $1 $2 failed"; }
+    { tail -n 30 "$tar.log" >&2; fail "mmdebstrap $1 $2 failed"; }
   [ -f "$tar" ] || mv "${tar%.tar}.new.tar" "$tar"
   echo "$tar"
 }
@@ -49,7 +52,7 @@ source_package "$work/source"
 lintian_options "$suite"
 # sbuild reads its settings from a file alone: the failures of lintian
 # and autopkgtest fail the build only there.
-config() {  # config [ARCH]: the settings of a build, with autopkgtest on ARCH where given
+config() {  # config [ARCH TARBALL]: the settings of a build, with autopkgtest on ARCH in TARBALL where given
   cat <<EOF
 \$chroot_mode = 'unshare';
 \$build_arch_all = 0;
@@ -60,7 +63,7 @@ EOF
   [ -z "${1-}" ] || cat <<EOF
 \$run_autopkgtest = 1;
 \$autopkgtest_root_args = '';
-\$autopkgtest_opts = ['--apt-upgrade', '--', 'unshare', '--release', '$suite', '--arch', '$1', '--tarball', '$(tarball minbase "$1")'];
+\$autopkgtest_opts = ['--apt-upgrade', '--', 'unshare', '--release', '$suite', '--arch', '$1', '--tarball', '$2'];
 \$autopkgtest_require_success = 1;
 EOF
   echo '1;'
@@ -92,11 +95,12 @@ for build in "$@"; do
   step "$arch ($how)"
   out=$work/build-$build
   mkdir "$out"
-  config $tested >"$out/sbuildrc"
+  chroot=$(tarball buildd "$root")
+  if [ -n "$tested" ]; then config "$tested" "$(tarball minbase "$tested")"; else config; fi >"$out/sbuildrc"
   options=() nocheck=()
   [ "$build" != old ] || options=(--profiles=nocheck --no-run-lintian) nocheck=(DEB_BUILD_OPTIONS=nocheck)
   (cd "$out" && env SBUILD_CONFIG="$out/sbuildrc" "${nocheck[@]}" "${personality[@]}" sbuild -d "$distribution" \
-    --chroot="$(tarball buildd "$root")" "$how" "${options[@]}" -j"$(nproc)" --no-apt-upgrade --no-apt-distupgrade \
+    --chroot="$chroot" "$how" "${options[@]}" -j"$(nproc)" --no-apt-upgrade --no-apt-distupgrade \
     "$package") >/dev/null 2>&1 || {
     tail -n 100 "$out"/pathjoin_*_"$arch".build
     fail "$arch: sbuild failed"
