@@ -96,7 +96,9 @@ for build in "$@"; do
   out=$work/build-$build
   mkdir "$out"
   chroot=$(tarball buildd "$root")
-  if [ -n "$tested" ]; then config "$tested" "$(tarball minbase "$tested")"; else config; fi >"$out/sbuildrc"
+  testbed=
+  [ -z "$tested" ] || testbed=$(tarball minbase "$tested")
+  config ${tested:+"$tested" "$testbed"} >"$out/sbuildrc"
   options=() nocheck=()
   [ "$build" != old ] || options=(--profiles=nocheck --no-run-lintian) nocheck=(DEB_BUILD_OPTIONS=nocheck)
   (cd "$out" && env SBUILD_CONFIG="$out/sbuildrc" "${nocheck[@]}" "${personality[@]}" sbuild -d "$distribution" \
