@@ -30,7 +30,7 @@ test_name="sbuild on $suite"
 # (The namespaces' root, one of the user's subordinate ids, unpacks the
 # chroots in here, through TMPDIR and each folder above it.)
 work=$(mktemp -d)
-chmod 711 "$work"
+chmod 755 "$work"
 trap 'rm -rf "$work"' EXIT
 chroots=${PATHJOIN_CHROOTS:-$work}
 native=$(dpkg --print-architecture)
