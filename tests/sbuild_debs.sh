@@ -92,7 +92,7 @@ for build in "$@"; do
   # build machine is then an i686.
   personality=()
   [ "$arch" != i386 ] || personality=(linux32)
-  step "$arch ($how)"
+  step "$build: $arch ($how)"
   out=$work/build-$build
   mkdir "$out"
   chroot=$(tarball buildd "$root")
