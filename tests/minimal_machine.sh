@@ -123,7 +123,7 @@ while IFS= read -r line; do
   *'# as root') in_root "cd /home/user/pathjoin && $command" ;;
   *) as_user "cd ~/pathjoin && $command" ;;
   esac </dev/null >"$work/route.log" 2>&1 || { tail -n 80 "$work/route.log"; fail "'$line' failed"; }
-  [[ $line != dpkg-buildpackage* ]] || cp "$work/route.log" "$root/home/user/build.log"
+  [[ $line != dpkg-buildpackage* ]] || as_user 'cat >build.log' <"$work/route.log"
 done <<<"$deb_route"
 left=$(in_root 'while read -r f; do [ -f "$f" ] && echo "$f"; done' <<<"$files" || true)
 [ -z "$left" ] || fail "dpkg -r left: $left"
