@@ -316,10 +316,11 @@ writes_inside)
   inside cmake -S "$source/tests/subproject" -B "$parent" -G "$generator" -DPATHJOIN_SOURCE_DIR="$source" \
     -DPATHJOIN_TESTS=ON >"$work/log" 2>&1 || { cat "$work/log"; fail "the parent did not configure"; }
   inside cmake --build "$parent" >"$work/log" 2>&1 || { tail -n 40 "$work/log"; fail "the parent did not build"; }
-  # pathjoin's own tests (its scratch tests would build this tree again,
-  # and the builtin's long run shows nothing more here).
-  inside ctest --test-dir "$parent/pathjoin" -LE 'scratch|slow' -j"$(nproc)" >"$work/tests.log" 2>&1 ||
-    { tail -n 40 "$work/tests.log"; fail "the parent's tests failed or wrote outside its folder"; }
+  # pathjoin's own tests, but the scratch ones, which would build this tree
+  # again, the builtin's long run, and the resolver's, which compute in
+  # memory alone.
+  inside ctest --test-dir "$parent/pathjoin" -LE 'scratch|slow' -E '^(portable\.)?(resolve_path|exhaustive|block_scan)\.' \
+    -j"$(nproc)" >"$work/tests.log" 2>&1 || { tail -n 40 "$work/tests.log"; fail "the parent's tests failed or wrote outside its folder"; }
   inside cmake --install "$parent" --prefix "$work/prefix" >"$work/log" 2>&1 ||
     { cat "$work/log"; fail "the parent did not install"; }
   grep -E '^[0-9]+% tests passed' "$work/tests.log"
