@@ -9,11 +9,11 @@
 #   ARCH    crosswise (sbuild --host, with the profiles cross and nocheck);
 #   old     1.5.0's one package, from its commit, with nocheck, for
 #           upgrade_test.sh (no check of its own).
-# sbuild runs the suite's lintian in the chroot (lib.sh's lintian_options),
-# and, for a native build, autopkgtest on a testbed of the suite that
-# holds only what debian/tests/control declares (a minbase chroot), as
-# ci.debian.net runs it; a failure of either fails the build. Then
-# deb_check.sh checks the packages.
+# sbuild runs, for a native build, autopkgtest on a testbed of the suite
+# that holds only what debian/tests/control declares (a minbase chroot),
+# as ci.debian.net runs it; its failure fails the build. Then the suite's
+# lintian checks every build at once (lib.sh's lintian_options), in a
+# system of its own, and deb_check.sh checks each build's packages.
 # Needs sbuild, mmdebstrap, uidmap, autopkgtest, devscripts (and
 # binutils-multiarch and qemu-user for other architectures); no root.
 # Usage: sbuild_debs.sh SUITE native|i386|old|ARCH...
@@ -47,18 +47,16 @@ tarball() {
   echo "$tar"
 }
 
+mkdir "$work/lint"
 step "the source package"
 source_package "$work/source"
-lintian_options "$suite"
-# sbuild reads its settings from a file alone: the failures of lintian
-# and autopkgtest fail the build only there.
+# sbuild reads its settings from a file alone: a failure of autopkgtest
+# fails the build only there. (lintian runs beside, below.)
 config() {  # config [ARCH TARBALL]: the settings of a build, with autopkgtest on ARCH in TARBALL where given
   cat <<EOF
 \$chroot_mode = 'unshare';
 \$build_arch_all = 0;
-\$run_lintian = 1;
-\$lintian_opts = [$(printf "'%s', " "${lintian_options[@]}")];
-\$lintian_require_success = 1;
+\$run_lintian = 0;
 EOF
   [ -z "${1-}" ] || cat <<EOF
 \$run_autopkgtest = 1;
@@ -100,7 +98,7 @@ for build in "$@"; do
   [ -z "$tested" ] || testbed=$(tarball minbase "$tested")
   config ${tested:+"$tested" "$testbed"} >"$out/sbuildrc"
   options=() nocheck=()
-  [ "$build" != old ] || options=(--profiles=nocheck --no-run-lintian) nocheck=(DEB_BUILD_OPTIONS=nocheck)
+  [ "$build" != old ] || options=(--profiles=nocheck) nocheck=(DEB_BUILD_OPTIONS=nocheck)
   (cd "$out" && env SBUILD_CONFIG="$out/sbuildrc" "${nocheck[@]}" "${personality[@]}" sbuild -d "$distribution" \
     --chroot="$chroot" "$how" "${options[@]}" -j"$(nproc)" --no-apt-upgrade --no-apt-distupgrade \
     "$package") >/dev/null 2>&1 || {
@@ -110,9 +108,37 @@ for build in "$@"; do
   [ -z "${PATHJOIN_DEBS-}" ] || { mkdir -p "$PATHJOIN_DEBS/$build" && cp "$out"/*.deb "$PATHJOIN_DEBS/$build"; }
   [ "$build" != old ] || continue
   log=$(echo "$out"/pathjoin_*_"$arch".build)
-  sed -n '/^Running lintian/,/^$/{/^[EWIN]: /p}' "$log"
-  grep -E '^(Lintian|Autopkgtest): ' "$log" | tr '\n' ' ' && echo
+  grep -E '^(Autopkgtest): ' "$log" || true
   [ -z "$tested" ] || grep -qE '^installed-tree +PASS' "$log" || { tail -n 60 "$log"; fail "$arch: autopkgtest ran no test"; }
-  bash "$here/deb_check.sh" "$(echo "$out"/pathjoin_*_"$arch".changes)" "$log"
+  mkdir "$work/lint/$build"
+  cp "$out"/*.changes "$out"/*.buildinfo "$out"/*.deb "$work/lint/$build"
+  cp "$log" "$work/lint/$build/build.log"
+done
+
+# The suite's lintian, on every build at once, in a system of its own that
+# mmdebstrap makes, uses and drops (its hooks run as its root); then the
+# check of each build, with its log and lintian's.
+step "lintian, $suite's, on the source and each build"
+lintian_options "$suite"
+{
+  echo 'cd /lint && for changes in source/*.dsc */*.changes; do'
+  echo "  lintian $(printf "'%s' " "${lintian_options[@]}")\"\$changes\" >\"\${changes%/*}/lintian.log\" 2>&1 ||"
+  echo '    echo "$changes" >>failed'
+  echo 'done; lintian --version >version'
+} >"$work/lint/lint.sh"
+mkdir "$work/lint/source"
+cp "$dsc" "$work"/source/pathjoin_*.tar.* "$work/lint/source"
+mmdebstrap --mode=unshare --variant=minbase --include=lintian --aptopt='Acquire::Check-Valid-Until "false"' \
+  --customize-hook='mkdir "$1/lint"' --customize-hook="sync-in $work/lint /lint" --customize-hook='chroot "$1" sh /lint/lint.sh' \
+  --customize-hook="sync-out /lint $work/lint" "$suite" /dev/null "$(apt_mirror)" >"$work/lint.log" 2>&1 ||
+  { tail -n 30 "$work/lint.log"; fail "no lintian ran"; }
+for dir in "$work"/lint/*/; do
+  build=$(basename "$dir")
+  echo "== $build: $(cat "$work/lint/version")"
+  grep -E '^[EWIN]: ' "$dir/lintian.log" || true
+  ! grep -q "^$build/" "$work/lint/failed" 2>/dev/null || fail "$build: lintian reports errors or warnings"
+  [ "$build" != source ] || continue
+  cat "$dir/build.log" "$dir/lintian.log" >"$dir/check.log"
+  bash "$here/deb_check.sh" "$(echo "$dir"*.changes)" "$dir/check.log"
 done
 step "passed"
