@@ -8,7 +8,8 @@
 #   i386    natively too, in an i386 chroot, which this kernel runs;
 #   ARCH    crosswise (sbuild --host, with the profiles cross and nocheck);
 #   old     1.5.0's one package, from its commit, with nocheck, for
-#           upgrade_test.sh (no check of its own).
+#           upgrade_test.sh (no check of its own);
+#   BUILD/nocheck  BUILD without its tests.
 # sbuild runs, for a native build, autopkgtest on a testbed of the suite
 # that holds only what debian/tests/control declares (a minbase chroot),
 # as ci.debian.net runs it; its failure fails the build. Then the suite's
@@ -16,7 +17,7 @@
 # system of its own, and deb_check.sh checks each build's packages.
 # Needs sbuild, mmdebstrap, uidmap, autopkgtest, devscripts (and
 # binutils-multiarch and qemu-user for other architectures); no root.
-# Usage: sbuild_debs.sh SUITE native|i386|old|ARCH...
+# Usage: sbuild_debs.sh SUITE native|i386|old|ARCH[/nocheck]...
 #   PATHJOIN_CHROOTS=DIR keeps the chroot tarballs in DIR, to take again;
 #   PATHJOIN_DEBS=DIR keeps each build's .debs in DIR/BUILD.
 set -euo pipefail
@@ -81,6 +82,8 @@ old_source() {
 
 for build in "$@"; do
   package=$dsc
+  options=() nocheck=()
+  case $build in */nocheck) build=${build%/nocheck} options=(--profiles=nocheck) nocheck=(DEB_BUILD_OPTIONS=nocheck) ;; esac
   case $build in
   native | i386) arch=${build/native/$native} how=--arch=$arch root=$arch tested=$arch ;;
   old) arch=$native how=--arch=$arch root=$arch tested= package=$(old_source) ;;
@@ -97,7 +100,6 @@ for build in "$@"; do
   testbed=
   [ -z "$tested" ] || testbed=$(tarball minbase "$tested")
   config ${tested:+"$tested" "$testbed"} >"$out/sbuildrc"
-  options=() nocheck=()
   [ "$build" != old ] || options=(--profiles=nocheck) nocheck=(DEB_BUILD_OPTIONS=nocheck)
   (cd "$out" && env SBUILD_CONFIG="$out/sbuildrc" "${nocheck[@]}" "${personality[@]}" sbuild -d "$distribution" \
     --chroot="$chroot" "$how" "${options[@]}" -j"$(nproc)" --no-apt-upgrade --no-apt-distupgrade \
