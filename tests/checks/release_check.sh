@@ -7,9 +7,9 @@
 # revision (dch -i, a backport, a binNMU) is dated by its upload.
 # Usage: release_check.sh [TREE]
 set -euo pipefail
-tree=${1:-$(dirname "$0")/..}
+tree=${1:-$(dirname "$0")/../..}
 # shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../lib.sh"
 test_name="release check"
 version=$(sed -n 's/^project(pathjoin VERSION \([0-9.]*\) .*/\1/p' "$tree/CMakeLists.txt")
 date=$(sed -n "s/^## ${version//./\\.} (\([0-9-]*\))$/\1/p" "$tree/CHANGELOG.md")

@@ -26,7 +26,7 @@ shift
 here=$(cd "$(dirname "$0")" && pwd)
 test_name="sbuild on $suite"
 # shellcheck source=tests/lib.sh
-. "$here/lib.sh"
+. "$here/../lib.sh"
 [ "$(id -u)" != 0 ] || fail "run it as an ordinary user, as the build daemons build"
 # (The namespaces' root, one of the user's subordinate ids, unpacks the
 # chroots in here, through TMPDIR and each folder above it.)
@@ -74,7 +74,7 @@ distribution=$(dpkg-parsechangelog -l "$work/source/pathjoin/debian/changelog" -
 old_release=685fe53
 old_source() {
   mkdir -p "$work/old/pathjoin"
-  git -C "$here/.." archive "$old_release" | tar -C "$work/old/pathjoin" -x
+  git -C "$here/../.." archive "$old_release" | tar -C "$work/old/pathjoin" -x
   tar -C "$work/old/pathjoin" --exclude=./debian -cJf "$work/old/pathjoin_1.5.0.orig.tar.xz" .
   (cd "$work/old" && dpkg-source -b pathjoin) >"$work/old/source.log" 2>&1 || { cat "$work/old/source.log"; fail "1.5.0's source package"; }
   echo "$work/old/pathjoin_1.5.0-1.dsc"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "alloc_shim.h"
+#include "failing_alloc.h"
 #include "resolved.h"
 
 namespace {
@@ -153,9 +153,9 @@ TEST(resolve_path, heap_block_sizes)
         {"x", "/", 4, 3},
     };
     for (const auto &c : cases) {
-        alloc_shim_start(0);
+        failing_alloc_start(0);
         char *result = resolve_path(c.path, c.base);
-        alloc_stats got = alloc_shim_stop();
+        alloc_stats got = failing_alloc_stop();
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(got.calls, 2) << c.path;
         EXPECT_EQ(got.malloc_size, c.first) << c.path;
@@ -173,9 +173,9 @@ TEST(resolve_path, allocation_failure)
     const resolve_case cases[] = {{"../x", "/usr/lib", ""}, {"/usr/./lib/../x", nullptr, ""}};
     for (const resolve_case &c : cases)
         for (int fail_at : {1, 2}) {
-            alloc_shim_start(fail_at);
+            failing_alloc_start(fail_at);
             char *result = resolve_path(c.path, c.base);
-            alloc_stats got = alloc_shim_stop();
+            alloc_stats got = failing_alloc_stop();
             EXPECT_EQ(result, nullptr) << c.path << " " << fail_at;
             EXPECT_EQ(got.calls, fail_at) << c.path;
             EXPECT_EQ(got.live, 0) << c.path << " " << fail_at;

@@ -40,7 +40,7 @@
 #                       outside its build folder and TMPDIR
 #   staged_layout       a packager's layout staged under a DESTDIR (/usr, a
 #                       multiarch LIBDIR, an INCLUDEDIR of another name)
-#                       passes installed_test.sh; pkg-config, reading it as
+#                       passes installed_tree_test.sh; pkg-config, reading it as
 #                       the system's, names no system folder, so that a
 #                       user's own -L comes first and wins (their libm over
 #                       the C library's), and with PKG_CONFIG_SYSROOT_DIR
@@ -295,7 +295,7 @@ subproject_tests)
   for ask in "" "-DBUILD_TESTING=OFF -DPATHJOIN_TESTS=ON"; do
     rm -rf "$work/parent"
     # shellcheck disable=SC2086  # the options are words
-    cmake -S "$source/tests/subproject" -B "$work/parent" -G "$generator" -DPATHJOIN_SOURCE_DIR="$source" $ask \
+    cmake -S "$source/tests/projects/subproject" -B "$work/parent" -G "$generator" -DPATHJOIN_SOURCE_DIR="$source" $ask \
       >"$work/log" 2>&1 || { cat "$work/log"; fail "the parent did not configure"; }
     listed=$(ctest --test-dir "$work/parent/pathjoin" -N | grep -c 'doc\.man_page' || true)
     [ "$listed" = "$([ -n "$ask" ] && echo 1 || echo 0)" ] || fail "with '${ask:-nothing}' asked, pathjoin's tests are listed $listed times"
@@ -313,7 +313,7 @@ writes_inside)
   # makes no user namespace: there the chroot itself keeps the build in.)
   inside true 2>"$work/log" || { cat "$work/log"; echo "$case: bwrap cannot make its sandbox here"; exit 77; }
   parent=$work/parent
-  inside cmake -S "$source/tests/subproject" -B "$parent" -G "$generator" -DPATHJOIN_SOURCE_DIR="$source" \
+  inside cmake -S "$source/tests/projects/subproject" -B "$parent" -G "$generator" -DPATHJOIN_SOURCE_DIR="$source" \
     -DPATHJOIN_TESTS=ON >"$work/log" 2>&1 || { cat "$work/log"; fail "the parent did not configure"; }
   inside cmake --build "$parent" >"$work/log" 2>&1 || { tail -n 40 "$work/log"; fail "the parent did not build"; }
   # pathjoin's own tests, but the scratch ones, which would build this tree
@@ -338,9 +338,9 @@ staged_layout)
   cmake --build "$work/staged" --config Release >"$work/log" 2>&1 || { cat "$work/log"; fail "the staged layout did not build"; }
   DESTDIR=$stage cmake --install "$work/staged" --config Release >/dev/null
   [ -f "$stage/usr/headers/pathjoin/resolve_path.h" ] || fail "INCLUDEDIR=headers: the header is not in usr/headers"
-  CMAKE_GENERATOR=$generator bash "$source/tests/installed_test.sh" "$stage/usr" >"$work/log" 2>&1 ||
-    { cat "$work/log"; fail "the staged tree fails installed_test.sh"; }
-  echo "staged under DESTDIR with LIBDIR $triplet_libdir and INCLUDEDIR headers: installed_test.sh passes"
+  CMAKE_GENERATOR=$generator bash "$source/tests/installed/installed_tree_test.sh" "$stage/usr" >"$work/log" 2>&1 ||
+    { cat "$work/log"; fail "the staged tree fails installed_tree_test.sh"; }
+  echo "staged under DESTDIR with LIBDIR $triplet_libdir and INCLUDEDIR headers: installed_tree_test.sh passes"
 
   if command -v pkg-config >/dev/null; then
     # As the system's: no system folder, so the user's own -L folder, named
@@ -362,7 +362,7 @@ staged_layout)
     # With the stage as the system root, its own folders.
     flags=$(PKG_CONFIG_SYSROOT_DIR=$stage PKG_CONFIG_LIBDIR=$pc_dir pkg-config --cflags --libs pathjoin)
     # shellcheck disable=SC2086  # the flags are words
-    "${CC:-cc}" -std=c99 -o "$work/sysroot_consumer" "$source/tests/consumer/main.c" $flags || fail "no consumer built with '$flags'"
+    "${CC:-cc}" -std=c99 -o "$work/sysroot_consumer" "$source/tests/projects/consumer/main.c" $flags || fail "no consumer built with '$flags'"
     expect /usr/include "$work/sysroot_consumer"
     echo "staged: pkg-config gives '$flags' with PKG_CONFIG_SYSROOT_DIR, and no system folder as the system's, where the user's own -L wins"
   fi ;;

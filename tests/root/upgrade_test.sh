@@ -16,7 +16,7 @@ suite=$1 old=$(cd "$2" && pwd) new=$(cd "$3" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 test_name="upgrade test on $suite"
 # shellcheck source=tests/lib.sh
-. "$here/lib.sh"
+. "$here/../lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf --one-file-system "$work"' EXIT
 step() { echo "== upgrade on $suite: $*"; }

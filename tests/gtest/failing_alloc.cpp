@@ -1,4 +1,4 @@
-#include "alloc_shim.h"
+#include "failing_alloc.h"
 
 #include <stdlib.h>
 
@@ -42,7 +42,7 @@ bool fails_now() { return ++stats.calls == fail_at; }
 
 }  // namespace
 
-void alloc_shim_start(int fail)
+void failing_alloc_start(int fail)
 {
     stats = alloc_stats{};
     for (void *&slot : live)
@@ -51,7 +51,7 @@ void alloc_shim_start(int fail)
     recording = true;
 }
 
-alloc_stats alloc_shim_stop()
+alloc_stats failing_alloc_stop()
 {
     recording = false;
     return stats;

@@ -25,7 +25,7 @@
 #     the same major alone;
 #   - the manual pages render through groff without a warning, where groff
 #     is there.
-# Usage: installed_test.sh PREFIX [KIND]
+# Usage: installed_tree_test.sh PREFIX [KIND]
 #   KIND is how the command is linked, as elf_kind says ("static-pie musl").
 #   CC and CXX, and CMAKE_GENERATOR as CMake reads it, are the consumers'.
 set -euo pipefail
@@ -33,7 +33,7 @@ prefix=$1 kind=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 test_name="installed test"
 # shellcheck source=tests/lib.sh
-. "$here/lib.sh"
+. "$here/../lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -118,7 +118,7 @@ export LD_LIBRARY_PATH=$libdir
 # --build-and-test; then as CMake before 3.23 would read the package,
 # which skips its file sets.
 for version in "" 3.22.0; do
-  ctest -C Release --build-and-test "$here/consumer" "$work/consumer$version" \
+  ctest -C Release --build-and-test "$here/../projects/consumer" "$work/consumer$version" \
     --build-generator "${CMAKE_GENERATOR:-Unix Makefiles}" --build-options -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" -DREAD_AS_CMAKE_VERSION="$version" \
     --test-command ctest -C Release --output-on-failure >"$work/log" 2>&1 ||
@@ -156,10 +156,10 @@ if command -v pkg-config >/dev/null; then
   for way in "${ways[@]}"; do
     flags=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config $way --cflags --libs pathjoin)
     # shellcheck disable=SC2086 # the flags are words
-    "${CC:-cc}" -std=c99 -Wall -Wextra -pedantic -Werror -o "$work/c_consumer" "$here/consumer/main.c" $flags ||
+    "${CC:-cc}" -std=c99 -Wall -Wextra -pedantic -Werror -o "$work/c_consumer" "$here/../projects/consumer/main.c" $flags ||
       fail "the C99 consumer did not build with '$flags'"
     # shellcheck disable=SC2086 # the flags are words
-    "${CXX:-c++}" -std=c++17 -Wall -Wextra -pedantic -Werror -x c++ -o "$work/cxx_consumer" "$here/consumer/main.c" $flags ||
+    "${CXX:-c++}" -std=c++17 -Wall -Wextra -pedantic -Werror -x c++ -o "$work/cxx_consumer" "$here/../projects/consumer/main.c" $flags ||
       fail "the C++17 consumer did not build with '$flags'"
     expect /usr/include "$work/c_consumer"
     expect /usr/include "$work/cxx_consumer"
@@ -170,7 +170,7 @@ else
 fi
 
 status=0
-sh "$here/man_pages.sh" "$prefix"/share/man/man1/pathjoin.1* "$prefix"/share/man/man3/resolve_path.3* || status=$?
+sh "$here/../checks/man_pages.sh" "$prefix"/share/man/man1/pathjoin.1* "$prefix"/share/man/man3/resolve_path.3* || status=$?
 case $status in
 0) echo "the manual pages render without a warning" ;;
 77) echo "the manual pages are not rendered: groff is missing (Debian: groff-base)" ;;

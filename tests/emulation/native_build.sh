@@ -9,7 +9,7 @@
 # cause given below; where those alone fail, the packages are made again
 # from that build without the tests. Then that system's lintian and
 # deb_check.sh check them there, and the packages' own tests
-# (installed_test.sh at /usr, as autopkgtest runs it). sbuild_debs.sh
+# (installed_tree_test.sh at /usr, as autopkgtest runs it). sbuild_debs.sh
 # builds i386 natively as the daemons do, as an ordinary user; this is
 # for the other architectures, by hand.
 # Needs root, debootstrap, and for emulation proot, qemu-user and a C
@@ -20,7 +20,7 @@ set -euo pipefail
 suite=$1 arch=$2
 # i386 runs under linux32, all of it, so that uname says i686 there.
 [ "$arch" != i386 ] || [ "$(uname -m)" = i686 ] || exec linux32 bash "$0" "$@"
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 test_name="$arch built natively on $suite"
 # shellcheck source=tests/lib.sh
 . "$source/tests/lib.sh"
@@ -46,11 +46,11 @@ if [ "$arch" = i386 ]; then
   minimal_system "$suite" "$root" --arch=i386
 else
   # Debian's proot 5.1 translates the paths of neither statx nor
-  # faccessat2, which the guest's glibc tries first: the shim has the
+  # faccessat2, which the guest's glibc tries first: the seccomp filter has the
   # kernel refuse them, and glibc falls back to calls that proot translates.
-  cc -O2 -o "$work/shim" "$source/tests/emulation_shim.c"
+  cc -O2 -o "$work/proot_seccomp" "$source/tests/emulation/proot_seccomp.c"
   on_target() {
-    "$work/shim" proot -q "$(qemu_for "$arch")" -r "$root" -b /dev -b /proc -b /sys -w /root \
+    "$work/proot_seccomp" proot -q "$(qemu_for "$arch")" -r "$root" -b /dev -b /proc -b /sys -w /root \
       env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive bash -ec "$1"
   }
   step "debootstrap --foreign --arch=$arch --variant=minbase $suite, and its second stage"
@@ -95,9 +95,9 @@ grep -E '^-- pathjoin:|^[0-9]+% tests passed' "$work"/build*.log "$root/root/bui
 step "lintian and deb_check.sh there, the packages installed and their own tests"
 on_target ". pathjoin/tests/lib.sh && lintian_options $suite
   lintian \"\${lintian_options[@]}\" pathjoin_*_$arch.changes >>build.log 2>&1 || { tail -n 30 build.log; exit 1; }
-  bash pathjoin/tests/deb_check.sh pathjoin_*_$arch.changes build.log
+  bash pathjoin/tests/debs/deb_check.sh pathjoin_*_$arch.changes build.log
   apt-get install -q ./pathjoin_*_$arch.deb ./pathjoin-bash-builtin_*_$arch.deb ./libpathjoin-dev_*_$arch.deb >/dev/null
-  bash pathjoin/tests/installed_test.sh /usr" >"$work/packages.log" 2>&1 ||
+  bash pathjoin/tests/installed/installed_tree_test.sh /usr" >"$work/packages.log" 2>&1 ||
   { cat "$work/packages.log"; fail "the packages fail their checks"; }
 tail -n 12 "$work/packages.log"
 step "passed"

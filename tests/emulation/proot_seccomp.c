@@ -1,4 +1,4 @@
-/* emulation_shim COMMAND...: runs COMMAND with the kernel refusing statx
+/* proot_seccomp COMMAND...: runs COMMAND with the kernel refusing statx
  * and faccessat2 (ENOSYS), for PRoot, which translates the paths of
  * neither: the guest's C library then falls back to fstatat and
  * faccessat, whose paths PRoot translates. The filter is inherited by
@@ -31,11 +31,11 @@ int main(int argc, char **argv)
     };
     struct sock_fprog program = {sizeof filter / sizeof filter[0], filter};
     if (argc < 2) {
-        fputs("usage: emulation_shim COMMAND...\n", stderr);
+        fputs("usage: proot_seccomp COMMAND...\n", stderr);
         return 2;
     }
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-        perror("emulation_shim: seccomp");
+        perror("proot_seccomp: seccomp");
         return 127;
     }
     execvp(argv[1], argv + 1);

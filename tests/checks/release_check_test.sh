@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/lib.sh
-. "$here/lib.sh"
+. "$here/../lib.sh"
 test_name="release check test"
 command -v dpkg-parsechangelog >/dev/null || { echo "dpkg-parsechangelog is missing (Debian: dpkg-dev)"; exit 77; }
 work=$(mktemp -d)

@@ -26,7 +26,7 @@ set -euo pipefail
 fortify_level=$1
 shift
 # shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../lib.sh"
 if ! command -v hardening-check >/dev/null; then
   echo "hardening-check is missing (Debian: devscripts)"
   exit 77

@@ -22,7 +22,7 @@
 # Usage: minimal_machine.sh SUITE [clang]   (SUITE: bookworm, trixie, sid, ...)
 set -euo pipefail
 suite=$1 clang=${2:-}
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 readme=$source/README.md
 test_name="minimal $suite"
 # shellcheck source=tests/lib.sh
@@ -130,5 +130,5 @@ left=$(in_root 'while read -r f; do [ -f "$f" ] && echo "$f"; done' <<<"$files" 
 echo "dpkg -r left none of the packages' files"
 as_user '. pathjoin/tests/lib.sh && lintian_options && lintian "${lintian_options[@]}" pathjoin_*.changes >>build.log 2>&1 ||
   { tail -n 30 build.log; exit 1; }
-  bash pathjoin/tests/deb_check.sh pathjoin_*.changes build.log'
+  bash pathjoin/tests/debs/deb_check.sh pathjoin_*.changes build.log'
 step "passed"

@@ -15,7 +15,7 @@
 #     that the build had, and the command's depends on no bash;
 #   - the command runs, under qemu-user where it is of another
 #     architecture;
-#   - what the packages hold passes installed_test.sh in this machine's
+#   - what the packages hold passes installed_tree_test.sh in this machine's
 #     bash, where that is of the builtin's release and architecture (an
 #     autopkgtest in the suite's own testbed runs it everywhere else).
 # Usage: deb_check.sh CHANGES LOG
@@ -23,7 +23,7 @@ set -euo pipefail
 changes=$1 log=$2
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/lib.sh
-. "$here/lib.sh"
+. "$here/../lib.sh"
 test_name="the .debs of $(basename "$changes")"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -63,7 +63,7 @@ echo "lintian: no error, no warning; its override unused: $unused"
 for deb in $debs; do dpkg-deb -x "$dir/$deb" "$work/root"; done
 mapfile -t elves < <(find "$work/root" -type f -exec sh -c 'head -c 4 "$1" | grep -q ELF && echo "$1"' sh {} \;)
 # (dpkg-buildflags asks for FORTIFY, at level 2 at least.)
-bash "$here/hardening_check.sh" 2 "${elves[@]}" | sed "s|$work/root/||"
+bash "$here/../checks/hardening_check.sh" 2 "${elves[@]}" | sed "s|$work/root/||"
 [ "${PIPESTATUS[0]}" = 0 ] || fail "hardening-check fails"
 
 kind=$(elf_kind "$work/root/usr/bin/pathjoin")
@@ -83,7 +83,7 @@ expect /usr/x "${emulator[@]}" "$work/root/usr/bin/pathjoin" ../x /usr/lib
 echo "$arch: the command runs${emulator[*]:+ under ${emulator[*]}}"
 
 if [ "$arch" = "$(dpkg --print-architecture)" ] && [ "${BASH_VERSINFO[0]}.${BASH_VERSINFO[1]}" = "$(release_of "$bash_version")" ]; then
-  bash "$here/installed_test.sh" "$work/root/usr" >"$work/log" 2>&1 || { cat "$work/log"; fail "the packages' files fail installed_test.sh"; }
-  echo "the packages' files pass installed_test.sh in bash $BASH_VERSION, their builtin built with bash-builtins $bash_version"
+  bash "$here/../installed/installed_tree_test.sh" "$work/root/usr" >"$work/log" 2>&1 || { cat "$work/log"; fail "the packages' files fail installed_tree_test.sh"; }
+  echo "the packages' files pass installed_tree_test.sh in bash $BASH_VERSION, their builtin built with bash-builtins $bash_version"
 fi
 echo "$test_name: passed"

@@ -3,8 +3,8 @@
 // calls these wrappers instead of the C library; while recording they count
 // allocation calls, remember the sizes asked for, track the blocks still
 // live, and fail one chosen call.
-#ifndef PATHJOIN_TESTS_ALLOC_SHIM_H
-#define PATHJOIN_TESTS_ALLOC_SHIM_H
+#ifndef PATHJOIN_TESTS_FAILING_ALLOC_H
+#define PATHJOIN_TESTS_FAILING_ALLOC_H
 
 #include <stddef.h>
 
@@ -18,8 +18,8 @@ struct alloc_stats {
 
 // Starts recording afresh; the fail_at-th allocation call (from 1) returns
 // null, and 0 fails none.
-void alloc_shim_start(int fail_at);
+void failing_alloc_start(int fail_at);
 // Stops recording and returns what was seen.
-alloc_stats alloc_shim_stop();
+alloc_stats failing_alloc_stop();
 
 #endif

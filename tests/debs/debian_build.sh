@@ -11,7 +11,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 test_name="Debian build"
 # shellcheck source=tests/lib.sh
-. "$here/lib.sh"
+. "$here/../lib.sh"
 [ "$(id -u)" != 0 ] || fail "run it as an ordinary user, as the build daemons and the README build"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -20,7 +20,7 @@ fortify_level=$1 command_link=$2 command=$3
 shift 3
 test_name="hardening test"
 # shellcheck source=tests/lib.sh
-. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../lib.sh"
 
 fortified() {  # fortified FILE: FORTIFY guards its copy, where the build has level 3
   [ "$fortify_level" = 3 ] || return 0

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# What installing this build does, into scratch prefixes (installed_test.sh
+# What installing this build does, into scratch prefixes (installed_tree_test.sh
 # checks what an install holds):
 #   - under umask 002, each file written once, nothing group-writable, and
 #     the build's install_manifest.txt, the record of a user's own install,
@@ -9,7 +9,7 @@
 #   - the README's uninstall recipe removes what the install wrote and no
 #     folder, in a prefix with a space in its name, and in one that is a
 #     folder named pathjoin.
-# Usage: install_test.sh BUILD_DIR GENERATOR CONFIG BUILTIN BASHDIR
+# Usage: installing_test.sh BUILD_DIR GENERATOR CONFIG BUILTIN BASHDIR
 #   BUILTIN is whether the bash builtin is built, ON or OFF, and BASHDIR
 #   its folder under the prefix.
 set -euo pipefail
@@ -17,7 +17,7 @@ build=$1 generator=$2 config=$3 builtin=$4 bashdir=$5
 here=$(cd "$(dirname "$0")" && pwd)
 test_name="install test"
 # shellcheck source=tests/lib.sh
-. "$here/lib.sh"
+. "$here/../lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cc=${CC:-cc}
@@ -65,7 +65,7 @@ echo "eight installs at once: each has the shell file of its own prefix"
 # someone else's; every folder that was there before, or that others share
 # (lib/pkgconfig), is still there.
 recipe=$(awk '/^To remove it again/ { found = 1 } found && /^```$/ { exit } found && code { print } found && /^```sh$/ { code = 1 }' \
-  "$here/../README.md")
+  "$here/../../README.md")
 [[ $recipe == *install_manifest.txt* ]] || fail "the README has no uninstall recipe"
 for prefix in "$work/a prefix" "$work/opt/pathjoin"; do
   mkdir -p "$prefix"/{bin,lib,include,share/man}

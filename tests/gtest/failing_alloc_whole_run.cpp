@@ -4,19 +4,19 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "alloc_shim.h"
+#include "failing_alloc.h"
 
 namespace {
 
 __attribute__((constructor)) void start()
 {
     const char *fail_at = getenv("PATHJOIN_FAIL_ALLOC");
-    alloc_shim_start(fail_at != nullptr ? atoi(fail_at) : 0);
+    failing_alloc_start(fail_at != nullptr ? atoi(fail_at) : 0);
 }
 
 __attribute__((destructor)) void check()
 {
-    if (alloc_shim_stop().live != 0)
+    if (failing_alloc_stop().live != 0)
         _exit(125);
 }
 
