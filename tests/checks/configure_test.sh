@@ -319,7 +319,7 @@ writes_inside)
   # pathjoin's own tests, but the scratch ones, which would build this tree
   # again, the builtin's long run, and the resolver's, which compute in
   # memory alone.
-  inside ctest --test-dir "$parent/pathjoin" -LE 'scratch|slow' -E '^(portable\.)?(resolve_path|exhaustive|block_scan)\.' \
+  inside ctest --test-dir "$parent/pathjoin" -LE 'scratch|slow|resolver|portable' \
     -j"$(nproc)" >"$work/tests.log" 2>&1 || { tail -n 40 "$work/tests.log"; fail "the parent's tests failed or wrote outside its folder"; }
   inside cmake --install "$parent" --prefix "$work/prefix" >"$work/log" 2>&1 ||
     { cat "$work/log"; fail "the parent did not install"; }
