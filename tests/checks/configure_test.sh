@@ -125,7 +125,7 @@ no_gtest)
 no_testing)
   configure b -DBUILD_TESTING=OFF
   grep -qx 'PATHJOIN_TESTS:BOOL=OFF' "$work/b/CMakeCache.txt" || fail "BUILD_TESTING=OFF left the tests on"
-  ! cmake --build "$work/b" --target cli_test >"$work/log" 2>&1 || fail "BUILD_TESTING=OFF left a test program to build" ;;
+  ! cmake --build "$work/b" --target command_test >"$work/log" 2>&1 || fail "BUILD_TESTING=OFF left a test program to build" ;;
 
 musl_without_headers)
   musl
