@@ -19,7 +19,7 @@ install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # objects so) would lose to any executable file named pathjoin in the
 # folder where bash runs.
 if(PATHJOIN_HAVE_BASH_BUILTIN)
-  install(TARGETS pathjoin_bash_builtin LIBRARY DESTINATION ${PATHJOIN_INSTALL_BASHDIR} PERMISSIONS
+  install(TARGETS pathjoin_bash_builtin LIBRARY DESTINATION ${PATHJOIN_BASH_BUILTIN_INSTALL_DIR} PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endif()
 
@@ -57,14 +57,14 @@ install(FILES ${PROJECT_BINARY_DIR}/pathjoin.pc DESTINATION ${CMAKE_INSTALL_LIBD
 # this build to two places at once each install their own.
 set(shell_builtin "")
 if(PATHJOIN_HAVE_BASH_BUILTIN)
-  set(shell_builtin "\${CMAKE_INSTALL_PREFIX}/${PATHJOIN_INSTALL_BASHDIR}/pathjoin")
+  set(shell_builtin "\${CMAKE_INSTALL_PREFIX}/${PATHJOIN_BASH_BUILTIN_INSTALL_DIR}/pathjoin")
 endif()
 set(shell_dir ${CMAKE_INSTALL_DATADIR}/pathjoin)
 if(NOT IS_ABSOLUTE "${shell_dir}")
   set(shell_dir "\${CMAKE_INSTALL_PREFIX}/${shell_dir}")
 endif()
 install(CODE "
-  set(PATHJOIN_SHELL_BUILTIN \"${shell_builtin}\")
+  set(PATHJOIN_BASH_BUILTIN_PATH \"${shell_builtin}\")
   string(SHA1 destination \"\$ENV{DESTDIR}${shell_dir}\")
   set(shell_file \"${PROJECT_BINARY_DIR}/shell/\${destination}/pathjoin.bash\")
   configure_file(\"${PROJECT_SOURCE_DIR}/src/pathjoin.bash.in\" \"\${shell_file}\" @ONLY)

@@ -1,10 +1,10 @@
-// The resolver's block step: the two places where it looks at many bytes
+// The resolver's block scan: the two places where it looks at many bytes
 // of a path at once, copy_plain_run forwards and last_slash backwards.
 // Each does what the byte loop in its comment does, a block at a time.
 //
 // A block is 16 bytes with SSE2 (always there on x86-64) or NEON
-// (aarch64), and a 64-bit word anywhere else, or wherever PATHJOIN_PORTABLE
-// is defined. For each a mask marks the bytes of a block, mask_bits bits a
+// (aarch64), and a 64-bit word anywhere else, or wherever PATHJOIN_SIMD
+// is 0, as the build option of that name asks. For each a mask marks the bytes of a block, mask_bits bits a
 // byte, the lowest for the block's first byte, whatever the byte order; and
 // copy_block copies a block: a vector's load and store, or a word's memcpy.
 #ifndef PATHJOIN_BLOCK_SCAN_H
@@ -14,10 +14,13 @@
 #include <stdint.h>
 #include <string.h>
 
-#if !defined(PATHJOIN_PORTABLE) && defined(__SSE2__)
+#ifndef PATHJOIN_SIMD
+#define PATHJOIN_SIMD 1
+#endif
+#if PATHJOIN_SIMD && defined(__SSE2__)
 #define PATHJOIN_BLOCK_SSE2 1
 #include <emmintrin.h>
-#elif !defined(PATHJOIN_PORTABLE) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#elif PATHJOIN_SIMD && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 #define PATHJOIN_BLOCK_NEON 1
 #include <arm_neon.h>
 #endif

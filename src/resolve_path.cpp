@@ -73,7 +73,7 @@ char *resolve_path(const char *path, const char *base) noexcept
 
     // The end of the path: the result's last slash goes, unless it is the
     // root's. (buf[0, pos) is all written; clang's analyzer does not see
-    // the block step's vector stores.)
+    // the block scan's vector stores.)
     if (pos > 1 && buf[pos - 1] == '/')  // NOLINT(clang-analyzer-core.UndefinedBinaryOperatorResult)
         --pos;
     buf[pos] = '\0';

@@ -1,4 +1,4 @@
-// The resolver's block step against the byte loops that its comments give,
+// The resolver's block scan against the byte loops that its comments give,
 // with every byte value at every position of a block and across block
 // edges; and the block that the build chose, so that a slip in the
 // selection cannot make every build portable unnoticed.
@@ -20,7 +20,7 @@ TEST(block_scan, the_block_this_build_chose)
 #else
     const char *form = "a 64-bit word";
 #endif
-    printf("block step: %zu bytes, %s\n", block_size, form);
+    printf("block scan: %zu bytes, %s\n", block_size, form);
     EXPECT_EQ(block_size, size_t{PATHJOIN_EXPECTED_BLOCK}) << form;
 }
 
@@ -68,7 +68,7 @@ TEST(block_scan, every_byte_at_every_position)
                             << "byte " << x << " at " << k << " of " << n;
                         ++cases;
                     }
-    printf("block step: %ld buffers checked (every byte value at every place of up to %zu bytes)\n",
+    printf("block scan: %ld buffers checked (every byte value at every place of up to %zu bytes)\n",
            cases, max_n);
 }
 

@@ -127,7 +127,7 @@ TEST(builtin, loads_from_its_folder_not_a_decoy_in_the_current_one)
     rmdir(folder.c_str());
 }
 
-#ifdef PATHJOIN_FAILING_BUILTIN_DIR
+#ifdef PATHJOIN_FAILING_BASH_BUILTIN_DIR
 // A build of the builtin whose n-th allocation fails: each call that meets
 // it returns 1 and leaves the variable alone, the next succeeds, bash keeps
 // running, and nothing stays allocated (else bash exits with 125).
@@ -137,12 +137,12 @@ TEST(builtin, allocation_failure)
         setenv("PATHJOIN_FAIL_ALLOC", fail_at, 1);
         run_result r = run_bash("r=before; pathjoin -v r ../x /usr/lib/; echo \"$? $r\"\n"
                                 "pathjoin -v r ../x /usr/lib/; echo \"$? $r\"",
-                                {}, {}, PATHJOIN_FAILING_BUILTIN_DIR);
+                                {}, {}, PATHJOIN_FAILING_BASH_BUILTIN_DIR);
         EXPECT_EQ(r.out, "1 before\n0 /usr/x\n") << fail_at;
         EXPECT_EQ(r.err, "") << fail_at;
         EXPECT_EQ(r.status, 0) << fail_at;
         r = run_bash("pathjoin ../x /usr/lib/; echo \"$?\"; pathjoin ../x /usr/lib/", {}, {},
-                     PATHJOIN_FAILING_BUILTIN_DIR);
+                     PATHJOIN_FAILING_BASH_BUILTIN_DIR);
         EXPECT_EQ(r.out, "1\n/usr/x\n") << fail_at;
         EXPECT_EQ(r.status, 0) << fail_at;
     }

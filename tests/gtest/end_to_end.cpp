@@ -180,8 +180,8 @@ run_result run_into_closed_pipe(const std::vector<std::string> &words, bool igno
 
 std::string builtin_dir()
 {
-    const char *dir = getenv("PATHJOIN_TEST_BUILTIN_DIR");
-    return dir != nullptr ? dir : PATHJOIN_BUILTIN_DIR;
+    const char *dir = getenv("PATHJOIN_TEST_BASH_BUILTIN_DIR");
+    return dir != nullptr ? dir : PATHJOIN_BASH_BUILTIN_DIR;
 }
 
 const std::string load_builtin = "enable -f pathjoin pathjoin || exit 99\n";

@@ -67,12 +67,12 @@ constexpr size_t exe_bufsiz = BUFSIZ;
 std::string path_for_result(size_t length);
 
 // The builtin's folder is where bash finds it by name;
-// PATHJOIN_TEST_BUILTIN_DIR, when set, names another (an installed one).
-#ifdef PATHJOIN_BUILTIN_DIR
-#define PATHJOIN_HAVE_BUILTIN 1
+// PATHJOIN_TEST_BASH_BUILTIN_DIR, when set, names another (an installed one).
+#ifdef PATHJOIN_BASH_BUILTIN_DIR
+#define PATHJOIN_HAVE_BASH_BUILTIN 1
 #else
-#define PATHJOIN_HAVE_BUILTIN 0
-#define PATHJOIN_BUILTIN_DIR ""
+#define PATHJOIN_HAVE_BASH_BUILTIN 0
+#define PATHJOIN_BASH_BUILTIN_DIR ""
 #endif
 std::string builtin_dir();
 

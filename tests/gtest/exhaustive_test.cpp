@@ -2,7 +2,7 @@
 // branch of the resolver, under bases of zero to three components, checked
 // against the reference model and for the properties of a result; then the
 // shorter of those strings again behind names of every length up to well
-// past two blocks of the resolver's block step, so that each pattern meets
+// past two blocks of the resolver's block scan, so that each pattern meets
 // each block edge, forwards and in a rewind; and long random paths.
 #include <gtest/gtest.h>
 #include <stdio.h>

@@ -73,7 +73,7 @@ TEST(fallback, names_in_every_shell_state)
         for (const name_case &c : name_cases) {
             std::string script = std::string(state.setup) + "\n" + c.script + "; echo next";
             run_result r = run_bash(script, {}, {}, builtin_dir(), load_fallback);
-            if (PATHJOIN_HAVE_BUILTIN) {
+            if (PATHJOIN_HAVE_BASH_BUILTIN) {
                 run_result b = run_bash(script);
                 EXPECT_EQ(r.out, b.out) << state.setup << "\n" << c.script;
                 EXPECT_EQ(r.err, b.err) << state.setup << "\n" << c.script;
@@ -128,7 +128,7 @@ TEST(fallback, names_that_bash_rejects)
     for (const char *script : scripts) {
         run_result r = run_bash(std::string(script) + "; echo next", {}, {}, builtin_dir(), load_fallback);
         EXPECT_NE(r.out.find("next\n"), std::string::npos) << script;
-        if (PATHJOIN_HAVE_BUILTIN) {
+        if (PATHJOIN_HAVE_BASH_BUILTIN) {
             run_result b = run_bash(std::string(script) + "; echo next");
             EXPECT_EQ(r.out, b.out) << script;
             EXPECT_EQ(r.err, b.err) << script;
