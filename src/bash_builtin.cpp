@@ -46,9 +46,11 @@ constexpr int usage_error = 255;
 // All is checked before anything changes: bash would refuse some of these
 // with messages of its own, and it would evaluate a path given to an
 // integer as arithmetic, fail, and abandon the rest of the command line.
-int refusal_of(char *name)
+// vflags are how printf -v would read NAME's subscript (under
+// assoc_expand_once: expanded once, and whole where it stood unquoted).
+int refusal_of(char *name, int vflags)
 {
-    if (!legal_identifier(name) && !valid_array_reference(name, 0)) {
+    if (!legal_identifier(name) && !valid_array_reference(name, vflags)) {
         sh_invalidid(name);
         return usage_error;
     }
@@ -77,7 +79,7 @@ int refusal_of(char *name)
         // element of any other.
         char *sub;
         int length;
-        var = array_variable_part(target, 0, &sub, &length);
+        var = array_variable_part(target, vflags, &sub, &length);
         if (ALL_ELEMENT_SUB(subscript[1]) && strcmp(subscript + 2, "]") == 0 &&
             (var == nullptr || !assoc_p(var))) {
             builtin_error("`%s': not a valid identifier", target);
@@ -116,11 +118,15 @@ int pathjoin_builtin(WORD_LIST *list)
         name = args[1];
     else if (argc != 2)
         return usage_error;
+    // NAME's subscript, read and assigned as printf -v does.
+    int vflags = 0, bindflags = 0;
+    if (name != nullptr)
+        SET_VFLAGS(list->next->word->flags, vflags, bindflags);
     const char *path = args[argc - 2], *base_arg = args[argc - 1];
     if (base_arg[0] != '/')
         return usage_error;
     if (name != nullptr) {
-        int refused = refusal_of(name);
+        int refused = refusal_of(name, vflags);
         if (refused != 0)
             return refused;
     }
@@ -143,7 +149,7 @@ int pathjoin_builtin(WORD_LIST *list)
         // the subscript puts out of reach, a[-9]) with a message of its
         // own and no variable. (It would hand back a readonly or noassign
         // variable unchanged, but refusal_of has refused those.)
-        SHELL_VAR *var = builtin_bind_variable(name, line, 0);
+        SHELL_VAR *var = builtin_bind_variable(name, line, bindflags);
         if (var == nullptr)
             status = EXECUTION_FAILURE;
         else
@@ -209,14 +215,15 @@ const char *const long_doc[] = {
 
 }  // namespace
 
-// What bash finds by name: the builtin, and the hook that it calls on
-// loading it, which has nothing to set up.
+// What bash finds by name: the builtin, which takes array references as
+// printf does (under assoc_expand_once, bash marks an unquoted one), and
+// the hook that it calls on loading it, which has nothing to set up.
 extern "C" {
 
 struct builtin pathjoin_struct = {
     builtin_name,
     pathjoin_builtin,
-    BUILTIN_ENABLED,
+    BUILTIN_ENABLED | ARRAYREF_BUILTIN,
     const_cast<char *const *>(long_doc),
     "pathjoin [-v name] path base",
     nullptr,

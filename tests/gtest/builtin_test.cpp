@@ -62,6 +62,20 @@ TEST(builtin, closed_pipe)
     check_closed_pipe(load_builtin);
 }
 
+// Under assoc_expand_once, NAME's subscript is read as printf -v reads it:
+// expanded once, and whole where it stood unquoted, a key that holds ]
+// among them; quoted, such a key makes no variable's name.
+TEST(builtin, assoc_expand_once)
+{
+    run_result r = run_bash("shopt -s assoc_expand_once; declare -A h; n=0\n"
+                            "k='a]b'; pathjoin -v h[$k] x /; echo \"$? ${h[$k]}\"\n"
+                            "pathjoin -v \"h[$k]\" y /; echo $?\n"
+                            "k='$((n+=1))'; pathjoin -v h[$k] z /; echo \"$? $n ${h[$k]}\"");
+    EXPECT_EQ(r.out, "0 /x\n255\n0 0 /z\n");
+    EXPECT_TRUE(std::regex_search(r.err, std::regex("^bash: line 4: pathjoin: `h\\[a\\]b\\]': not a valid identifier\n$")))
+        << r.err;
+}
+
 // PATH set by the builtin, directly or through a nameref, is looked up
 // anew, as after an assignment: a command hashed before is found again.
 TEST(builtin, assigned_path_is_looked_up_anew)
