@@ -41,6 +41,16 @@ TEST(builtin, loaded_over_a_function_of_its_name)
     EXPECT_EQ(r.err, "");
 }
 
+// An alias named pathjoin where the file is sourced, as an interactive
+// shell expands it, changes nothing: the file loads the builtin.
+TEST(builtin, loaded_under_an_alias_of_its_name)
+{
+    run_result r = run_bash("enable -d pathjoin; shopt -s expand_aliases; alias pathjoin='echo alias'\n"
+                            "source '" PATHJOIN_SHELL_FILE "'\nunalias pathjoin\ntype -t pathjoin; pathjoin a /b");
+    EXPECT_EQ(r.out, "builtin\n/b/a\n");
+    EXPECT_EQ(r.err, "");
+}
+
 TEST(builtin, names)
 {
     check_names(load_builtin);

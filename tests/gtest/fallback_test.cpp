@@ -217,6 +217,28 @@ TEST(fallback, where_no_builtin_loads)
     }
 }
 
+// Under the caller's set -x, a call is traced with two lines of the
+// function's own, which turn the trace off until it returns.
+TEST(fallback, traced_in_two_lines)
+{
+    run_result r = run_bash("set -x; pathjoin a /b; pathjoin -v r x /; set +x; echo \"$r\"", {}, {}, builtin_dir(),
+                            load_fallback);
+    EXPECT_EQ(r.out, "/b/a\n/x\n");
+    EXPECT_EQ(r.err, "+ pathjoin a /b\n+ local -\n+ set +x\n+ pathjoin -v r x /\n+ local -\n+ set +x\n+ set +x\n");
+}
+
+// An alias named pathjoin where the file is sourced, as an interactive
+// shell expands it, changes nothing: the function is defined.
+TEST(fallback, sourced_under_an_alias_of_its_name)
+{
+    run_result r = run_bash("shopt -s expand_aliases; alias pathjoin='echo alias'\n"
+                            "enable() { return 1; }; source '" PATHJOIN_SHELL_FILE "'; unset -f enable\n"
+                            "unalias pathjoin\ntype -t pathjoin; pathjoin a /b",
+                            {}, {}, builtin_dir(), "");
+    EXPECT_EQ(r.out, "function\n/b/a\n");
+    EXPECT_EQ(r.err, "");
+}
+
 // The file is for bash: sourced by another shell, it says so and stops.
 TEST(fallback, sourced_by_another_shell)
 {
