@@ -51,6 +51,25 @@ TEST(builtin, loaded_under_an_alias_of_its_name)
     EXPECT_EQ(r.err, "");
 }
 
+// A variable of the caller's named pathjoin keeps its value, and the file
+// loads the builtin all the same.
+TEST(builtin, loaded_beside_a_variable_named_pathjoin)
+{
+    run_result r = run_bash("enable -d pathjoin; pathjoin=kept; source '" PATHJOIN_SHELL_FILE "'\n"
+                            "echo \"$pathjoin $(type -t pathjoin)\"");
+    EXPECT_EQ(r.out, "kept builtin\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// A circular pair of namerefs, reached through an element, is bash's to
+// warn of: the call returns.
+TEST(builtin, circular_namerefs_through_an_element)
+{
+    run_result r = run_bash("declare -n r1=r2 r2=r1; pathjoin -v 'r1[0]' x /; echo \"$?\"");
+    EXPECT_EQ(r.out, "0\n");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST(builtin, names)
 {
     check_names(load_builtin);

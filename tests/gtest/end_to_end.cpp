@@ -131,6 +131,7 @@ const std::vector<cli_case> cli_cases = {
     {{"/x", "/usr/../lib"}, "/x\n", 0},
     {{"", "/usr/"}, "/usr\n", 0},
     {{"../x", "//usr/./lib/../share//"}, "/usr/x\n", 0},
+    {{"..", "/usr"}, "/\n", 0},
     {{"\xE9/../\xFF .", "/"}, "/\xFF .\n", 0},
     // No options: these are paths.
     {{"-n", "/usr"}, "/usr/-n\n", 0},
@@ -250,6 +251,7 @@ const std::vector<name_case> name_cases = {
     {"declare -A h; pathjoin -v 'h[k y]' x /; echo \"$? ${h[k y]}\"", "0 /x", ""},
     {"declare -n ref=target; pathjoin -v ref x /; echo \"$? $target\"", "0 /x", ""},
     {"a=(p q r); declare -n ref='a[1]'; pathjoin -v ref x /; echo \"$? ${a[*]}\"", "0 p /x r", ""},
+    {"declare -A h; declare -n ref='h[a=b]'; pathjoin -v ref x /; echo \"$? ${h[a=b]}\"", "0 /x", ""},
     {"declare -n r1=r2 r2=target; pathjoin -v r1 x /; echo \"$? $target\"", "0 /x", ""},
     {"f() { local l=in; pathjoin -v l x /; echo \"$? $l\"; }; l=out; f; echo \"$l\"", "0 /x\nout", ""},
     // Whatever NAME is called, no helper of pathjoin's stands in its way.
@@ -266,6 +268,8 @@ const std::vector<name_case> name_cases = {
      "0 /x /y", ""},
     // Not a variable's name: 255.
     {"pathjoin -v 1x x /; echo $?", "255", "pathjoin: `1x': not a valid identifier"},
+    {"pathjoin -v 0x x /; echo $?", "255", "pathjoin: `0x': not a valid identifier"},
+    {"LC_ALL=C.UTF-8; pathjoin -v \xC3\xA9 x /; echo $?", "255", "pathjoin: `\xC3\xA9': not a valid identifier"},
     {"pathjoin -v '' x /; echo $?", "255", "pathjoin: `': not a valid identifier"},
     {"pathjoin -v 'a b' x /; echo $?", "255", "pathjoin: `a b': not a valid identifier"},
     {"pathjoin -v 'a[' x /; echo $?", "255", "pathjoin: `a[': not a valid identifier"},

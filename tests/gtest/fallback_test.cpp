@@ -194,6 +194,37 @@ TEST(fallback, arguments_longer_than_exec_takes)
     EXPECT_EQ(r.err, "");
 }
 
+// A name longer than the pieces that the function takes a path in comes
+// back whole and in order, in both forms.
+TEST(fallback, a_name_of_many_pieces)
+{
+    run_result r = run_bash("printf -v long %s {0..1999}; pathjoin -v r \"$long\" /; [ \"$r\" = \"/$long\" ] && echo whole\n"
+                            "[ \"$(pathjoin \"x/$long/\" /)\" = \"/x/$long\" ] && echo whole",
+                            {}, {}, builtin_dir(), load_fallback);
+    EXPECT_EQ(r.out, "whole\nwhole\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// A circular pair of namerefs, reached through an element, is bash's to
+// warn of: the call returns, as the builtin's does.
+TEST(fallback, circular_namerefs_through_an_element)
+{
+    run_result r = run_bash("declare -n r1=r2 r2=r1; pathjoin -v 'r1[0]' x /; echo \"$?\"", {}, {}, builtin_dir(),
+                            load_fallback);
+    EXPECT_EQ(r.out, "0\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+// A variable of the caller's named pathjoin keeps its value.
+TEST(fallback, a_variable_named_pathjoin)
+{
+    run_result r = run_bash("pathjoin=kept; enable() { return 1; }; source '" PATHJOIN_SHELL_FILE "'; unset -f enable\n"
+                            "echo \"$pathjoin $(type -t pathjoin)\"",
+                            {}, {}, builtin_dir(), "");
+    EXPECT_EQ(r.out, "kept function\n");
+    EXPECT_EQ(r.err, "");
+}
+
 // Where the install has no builtin, the file defines the function and
 // says nothing; where the builtin is there but cannot be loaded, bash
 // says why, and the function stands in all the same.
@@ -239,14 +270,17 @@ TEST(fallback, sourced_under_an_alias_of_its_name)
     EXPECT_EQ(r.err, "");
 }
 
-// The file is for bash: sourced by another shell, it says so and stops.
+// The file is for bash: sourced by another shell, under set -u too, it
+// says so and stops.
 TEST(fallback, sourced_by_another_shell)
 {
-    run_result r = run_words({"dash", "-c", ". '" PATHJOIN_SHELL_FILE "'; echo \"$?\""});
-    if (r.status == 127)
-        GTEST_SKIP() << "dash is missing (Debian: dash)";
-    EXPECT_EQ(r.out, "1\n");
-    EXPECT_EQ(r.err, "pathjoin.bash: this file is for bash\n");
+    for (const char *options : {"-c", "-uc"}) {
+        run_result r = run_words({"dash", options, ". '" PATHJOIN_SHELL_FILE "'; echo \"$?\""});
+        if (r.status == 127)
+            GTEST_SKIP() << "dash is missing (Debian: dash)";
+        EXPECT_EQ(r.out, "1\n") << options;
+        EXPECT_EQ(r.err, "pathjoin.bash: this file is for bash\n") << options;
+    }
 }
 
 // A subscript that is no good arithmetic expression is bash's to report as
