@@ -215,6 +215,20 @@ TEST(fallback, circular_namerefs_through_an_element)
     EXPECT_EQ(r.status, 0);
 }
 
+// A readonly function named pathjoin is the caller's to keep: the file
+// says so and gives 1, having changed nothing, under set -e too.
+TEST(fallback, sourced_over_a_readonly_function_of_its_name)
+{
+    for (const char *options : {"", "set -e; "}) {
+        run_result r = run_bash(std::string(options) + "pathjoin() { echo mine; }; readonly -f pathjoin\n"
+                                "source '" PATHJOIN_SHELL_FILE "'; echo \"$?\"; pathjoin a /b; declare -F __pathjoin_fits",
+                                {}, {}, builtin_dir(), "");
+        EXPECT_EQ(r.out, *options != '\0' ? "" : "1\nmine\n") << options;
+        EXPECT_EQ(r.err, "pathjoin.bash: pathjoin is a readonly function, which stays as it is\n") << options;
+        EXPECT_EQ(r.status, 1) << options;
+    }
+}
+
 // A variable of the caller's named pathjoin keeps its value.
 TEST(fallback, a_variable_named_pathjoin)
 {
