@@ -194,6 +194,15 @@ TEST(fallback, arguments_longer_than_exec_takes)
     EXPECT_EQ(r.err, "");
 }
 
+// In a restricted shell, which cannot load the builtin, the function gives
+// the same: it redirects nothing to a file, which such a shell refuses.
+TEST(fallback, in_a_restricted_shell)
+{
+    const std::string restricted = load_fallback.substr(0, load_fallback.size() - 1) + " && set -r\n";
+    check_arguments(restricted);
+    check_names(restricted);
+}
+
 // A name longer than the pieces that the function takes a path in comes
 // back whole and in order, in both forms.
 TEST(fallback, a_name_of_many_pieces)
