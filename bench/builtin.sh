@@ -20,11 +20,14 @@ set -euo pipefail
 build=${1:-build/release}
 rounds=${2:-15}
 percent=${3:-100}
+# shellcheck disable=SC2034  # (the snippets below use it, through eval)
 command=$(realpath "$build/pathjoin")
 export BASH_LOADABLES_PATH=$build/bash
 # The shell file's function, as a bash that cannot load the builtin gets
 # it, under another name; then the builtin.
+# shellcheck disable=SC2317  # (the shell file calls it)
 enable() { return 1; }
+# shellcheck source=src/pathjoin.bash.in
 source "$(dirname "$0")/../src/pathjoin.bash.in"
 unset -f enable
 eval "fallback() $(declare -f pathjoin | sed 1d)"

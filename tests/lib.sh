@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the tests' scripts share, sourced by each. Each rule about the
 # files that the build makes is written here once.
 
@@ -118,7 +119,7 @@ lintian_options() {
   bookworm) tags+=,newer-standards-version,recommended-field,unknown-field ;;
   trixie) tags+=,newer-standards-version,recommended-field ;;
   esac
-  lintian_options=(--fail-on error,warning --display-info --suppress-tags "$tags")
+  lintian_options=(--fail-on "error,warning" --display-info --suppress-tags "$tags")
 }
 
 # source_package DIR [dch]: the source package of this tree, as a packager
@@ -138,7 +139,7 @@ source_package() {
   tar -C "$copy" --exclude=./debian -cJf "$1/pathjoin_${version%-*}.orig.tar.xz" .
   (cd "$1" && dpkg-source -b pathjoin) >"$1/source.log" 2>&1 || { cat "$1/source.log"; fail "dpkg-source -b failed"; }
   dsc=$1/pathjoin_${version#*:}.dsc
-  lintian_options
+  lintian_options ""
   lintian "${lintian_options[@]}" "$dsc" >"$1/source.log" 2>&1 || { cat "$1/source.log"; fail "lintian reports errors or warnings on the source"; }
   echo "$(basename "$dsc"): lintian $(lintian --version | awk '{ print $2 }'): no error, no warning"
 }

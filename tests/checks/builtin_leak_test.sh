@@ -23,6 +23,7 @@ before=$(rss)
 round "$calls"
 after=$(rss)
 i=$((calls - 1))
+# shellcheck disable=SC2154  # (r is pathjoin -v's)
 [ "$r" = "/usr/lib/${long:0:i % 300}/c$((i % 977))" ] || { echo "the last call gave '$r'" >&2; exit 1; }
 echo "bash's resident size: $before kB before, $after kB after $calls calls of pathjoin -v"
 if ((after - before > 1024)); then

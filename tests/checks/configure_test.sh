@@ -201,7 +201,7 @@ not_static)
 sanitized)
   # Where the compiler links its sanitizers, so does configure; where it
   # cannot (Debian's clang without libclang-rt-NN-dev), configure says so.
-  flags=(-fsanitize=address,undefined)
+  flags=("-fsanitize=address,undefined")
   if echo 'int main() { return 0; }' | "${CXX:-c++}" "${flags[@]}" -x c++ -o "$work/sanitized" - 2>/dev/null; then
     configure b -DPATHJOIN_TESTS=OFF -DPATHJOIN_SANITIZE=ON || fail "the compiler links its sanitizers, but configure refused"
     expect_command b "dynamic glibc"
@@ -235,7 +235,7 @@ missing_tools)
   done
   # Where strace alone is found (the system's folders of programs hidden,
   # and one of its own), each of the others is named all the same.
-  make_program=make
+  make_program="make"
   [[ $generator != Ninja* ]] || make_program=ninja
   mkdir "$work/tools"
   printf '#!/bin/sh\n' >"$work/tools/strace"

@@ -9,18 +9,17 @@
 #   - the README's uninstall recipe removes what the install wrote and no
 #     folder, in a prefix with a space in its name, and in one that is a
 #     folder named pathjoin.
-# Usage: installing_test.sh BUILD_DIR GENERATOR CONFIG BUILTIN BASHDIR
+# Usage: installing_test.sh BUILD_DIR CONFIG BUILTIN BASHDIR
 #   BUILTIN is whether the bash builtin is built, ON or OFF, and BASHDIR
 #   its folder under the prefix.
 set -euo pipefail
-build=$1 generator=$2 config=$3 builtin=$4 bashdir=$5
+build=$1 config=$2 builtin=$3 bashdir=$4
 here=$(cd "$(dirname "$0")" && pwd)
 test_name="install test"
 # shellcheck source=tests/lib.sh
 . "$here/../lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cc=${CC:-cc}
 
 install_to() {  # install_to PREFIX [--strip]: under umask 002, each file written once
   (umask 002 && cmake --install "$build" --config "$config" --component Unspecified --prefix "$@") >"$work/log"

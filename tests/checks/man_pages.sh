@@ -7,9 +7,9 @@ command -v groff >/dev/null || { echo 'groff is missing (Debian: groff-base)'; e
 status=0
 for page; do
   case $page in
-  *.gz) out=$(gzip -dc "$page" | groff -man -t -ww -z 2>&1) ;;
-  *) out=$(groff -man -t -ww -z "$page" 2>&1) ;;
+  *.gz) out=$(gzip -dc "$page" | groff -man -t -ww -z 2>&1) || out="$out (groff failed)" ;;
+  *) out=$(groff -man -t -ww -z "$page" 2>&1) || out="$out (groff failed)" ;;
   esac
-  [ $? = 0 ] && [ -z "$out" ] || { echo "$page: $out"; status=1; }
+  [ -z "$out" ] || { echo "$page: $out"; status=1; }
 done
 exit $status

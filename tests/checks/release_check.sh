@@ -16,6 +16,7 @@ date=$(sed -n "s/^## ${version//./\\.} (\([0-9-]*\))$/\1/p" "$tree/CHANGELOG.md"
 debian_version=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version)
 debian_date=$(date -u -d "@$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Timestamp)" +%F)
 upstream=${debian_version%-*}
-[ -n "$version" ] && [ -n "$date" ] && [ "${upstream#*:}" = "$version" ] && [ "$debian_date" = "$date" ] ||
+if [ -z "$version" ] || [ -z "$date" ] || [ "${upstream#*:}" != "$version" ] || [ "$debian_date" != "$date" ]; then
   fail "CMakeLists.txt is at ${version:-no version} of ${date:-no date in CHANGELOG.md}; debian/changelog at $debian_version of $debian_date"
+fi
 echo "version $version of $date; debian/changelog: $debian_version of $debian_date"

@@ -72,7 +72,7 @@ musl=$(installed musl-dev)
 static=$(dpkg-deb -f "$(deb pathjoin)" Static-Built-Using)
 [ "$static" = "musl (= ${musl%+b[0-9]*})" ] || fail "Static-Built-Using is '$static', not the musl-dev $musl of the build"
 bash_version=$(installed bash-builtins)
-release_of() { sed 's/^\([0-9]*\.[0-9]*\).*/\1/' <<<"$1"; }
+release_of() { [[ $1 =~ ^[0-9]+\.[0-9]+ ]] && echo "${BASH_REMATCH[0]}"; }
 holds_bash "$(deb pathjoin-bash-builtin)" "$(release_of "$bash_version")"
 [[ ", $(dpkg-deb -f "$(deb pathjoin)" Depends)," != *", bash "* ]] || fail "the command's package depends on bash"
 echo "Depends: $(dpkg-deb -f "$(deb pathjoin-bash-builtin)" Depends); Static-Built-Using: $static"

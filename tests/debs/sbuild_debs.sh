@@ -86,7 +86,7 @@ for build in "$@"; do
   case $build in */nocheck) build=${build%/nocheck} options=(--profiles=nocheck) nocheck=(DEB_BUILD_OPTIONS=nocheck) ;; esac
   case $build in
   native | i386) arch=${build/native/$native} how=--arch=$arch root=$arch tested=$arch ;;
-  old) arch=$native how=--arch=$arch root=$arch tested= package=$(old_source) ;;
+  old) arch=$native how=--arch=$arch root=$arch tested='' package=$(old_source) ;;
   *) arch=$build how=--host=$arch root=$native tested= ;;
   esac
   # i386 under linux32, as the daemons run it on a 64-bit kernel: the

@@ -54,9 +54,11 @@ else
       env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive bash -ec "$1"
   }
   step "debootstrap --foreign --arch=$arch --variant=minbase $suite, and its second stage"
-  debootstrap --foreign --arch="$arch" --variant=minbase "$suite" "$root" "$(apt_mirror)" >"$work/debootstrap.log" 2>&1 &&
-    on_target '/debootstrap/debootstrap --second-stage' >>"$work/debootstrap.log" 2>&1 ||
-    { tail -n 30 "$work/debootstrap.log"; fail "debootstrap failed"; }
+  if ! { debootstrap --foreign --arch="$arch" --variant=minbase "$suite" "$root" "$(apt_mirror)" >"$work/debootstrap.log" 2>&1 &&
+    on_target '/debootstrap/debootstrap --second-stage' >>"$work/debootstrap.log" 2>&1; }; then
+    tail -n 30 "$work/debootstrap.log"
+    fail "debootstrap failed"
+  fi
   configure_apt "$root"
   # sqv, run by apt as its sandbox user _apt, fails under proot (exit 123,
   # no message), where it passes as root: apt checks the signatures as root.

@@ -154,7 +154,7 @@ if command -v pkg-config >/dev/null; then
     [ "$libdir" != "$prefix/lib" ] || ways+=(--define-prefix)
   fi
   for way in "${ways[@]}"; do
-    flags=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config $way --cflags --libs pathjoin)
+    flags=$(PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config ${way:+"$way"} --cflags --libs pathjoin)
     # shellcheck disable=SC2086 # the flags are words
     "${CC:-cc}" -std=c99 -Wall -Wextra -pedantic -Werror -o "$work/c_consumer" "$here/../projects/consumer/main.c" $flags ||
       fail "the C99 consumer did not build with '$flags'"

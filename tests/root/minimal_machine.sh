@@ -93,8 +93,9 @@ commands gcc CC=gcc CXX=g++
 
 nothing_skips() {  # nothing_skips DIR ENV...: the README's test command again, with the tests' tools
   second "$@"
-  [ -z "$(skipped "$work/second.log")" ] && ! grep -E 'is missing \(Debian' "$work/second.log" ||
+  if [ -n "$(skipped "$work/second.log")" ] || grep -E 'is missing \(Debian' "$work/second.log"; then
     fail "with the tests' tools, tests still skip"
+  fi
 }
 step "$test_tools"
 install "$test_tools"
