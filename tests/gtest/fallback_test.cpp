@@ -203,6 +203,21 @@ TEST(fallback, in_a_restricted_shell)
     check_names(restricted);
 }
 
+// In an interactive bash started by its path, the function's messages
+// begin as those of bash's own builtins do there.
+TEST(fallback, messages_of_an_interactive_shell)
+{
+    setenv("BASH_LOADABLES_PATH", builtin_dir().c_str(), 1);
+    run_result r = run_words({"/bin/bash", "--norc", "-i", "-c",
+                              "unset HISTFILE; " + load_fallback + "pathjoin -v 1x x /; readonly ro=1; pathjoin -v ro x /"});
+    std::string ours;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("pathjoin") != std::string::npos)
+            ours += line + "\n";
+    EXPECT_EQ(ours, "bash: pathjoin: `1x': not a valid identifier\nbash: pathjoin: ro: readonly variable\n") << r.err;
+}
+
 // A name longer than the pieces that the function takes a path in comes
 // back whole and in order, in both forms.
 TEST(fallback, a_name_of_many_pieces)
