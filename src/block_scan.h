@@ -4,9 +4,10 @@
 //
 // A block is 16 bytes with SSE2 (always there on x86-64) or NEON
 // (aarch64), and a 64-bit word anywhere else, or wherever PATHJOIN_SIMD
-// is 0, as the build option of that name asks. For each a mask marks the bytes of a block, mask_bits bits a
-// byte, the lowest for the block's first byte, whatever the byte order; and
-// copy_block copies a block: a vector's load and store, or a word's memcpy.
+// is 0, as the build option of that name asks. For each a mask marks the
+// bytes of a block, mask_bits bits a byte, the lowest for the block's
+// first byte, whatever the byte order; and copy_block copies a block: a
+// vector's load and store, or a word's memcpy.
 #ifndef PATHJOIN_BLOCK_SCAN_H
 #define PATHJOIN_BLOCK_SCAN_H
 
