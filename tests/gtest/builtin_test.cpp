@@ -41,13 +41,14 @@ TEST(builtin, loaded_over_a_function_of_its_name)
     EXPECT_EQ(r.err, "");
 }
 
-// An alias named pathjoin where the file is sourced, as an interactive
-// shell expands it, changes nothing: the file loads the builtin.
-TEST(builtin, loaded_under_an_alias_of_its_name)
+// Aliases where the file is sourced, as an interactive shell expands
+// them, change nothing: neither one named pathjoin nor those named like
+// the file's words. The file loads the builtin, and leaves aliases on.
+TEST(builtin, loaded_under_aliases_of_its_words)
 {
-    run_result r = run_bash("enable -d pathjoin; shopt -s expand_aliases; alias pathjoin='echo alias'\n"
-                            "source '" PATHJOIN_SHELL_FILE "'\nunalias pathjoin\ntype -t pathjoin; pathjoin a /b");
-    EXPECT_EQ(r.out, "builtin\n/b/a\n");
+    run_result r = run_bash("enable -d pathjoin\n" + aliases_of_its_words + "source '" PATHJOIN_SHELL_FILE "'\n"
+                            "\\unalias -a\ntype -t pathjoin; pathjoin a /b; shopt -p expand_aliases");
+    EXPECT_EQ(r.out, "builtin\n/b/a\nshopt -s expand_aliases\n");
     EXPECT_EQ(r.err, "");
 }
 
@@ -143,6 +144,15 @@ TEST(builtin, help_and_reloading)
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "pathjoin: pathjoin [-v name] path base");
     EXPECT_NE(r.out.find("Exit Status:"), std::string::npos) << r.out;
     EXPECT_EQ(r.status, 0);
+    // The variable is NAME on every line, as in the manual page: name
+    // where it stands for the argument, NAME in the text.
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(std::regex_search(line, std::regex("\\bvar\\b|\\bVAR\\b|variable name"))) << line;
+        std::string ours = std::regex_replace(line, std::regex("printf -v"), "");
+        EXPECT_FALSE(std::regex_search(ours, std::regex("-v (?!name\\b|NAME\\b)"))) << line;
+    }
+    EXPECT_NE(r.out.find("-v name\tassign the result to the shell variable NAME"), std::string::npos) << r.out;
     r = run_bash("enable -d pathjoin && [ \"$(type -t pathjoin)\" != builtin ] && enable -f pathjoin pathjoin &&"
                  " pathjoin a /b");
     EXPECT_EQ(r.out, "/b/a\n");

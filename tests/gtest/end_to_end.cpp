@@ -191,6 +191,11 @@ const std::string load_fallback = "enable() { return 1; }; source '" PATHJOIN_SH
                                   " [ \"$(type -t pathjoin)\" = function ] || exit 98\n";
 #endif
 
+const std::string aliases_of_its_words =
+    "shopt -s expand_aliases; for w in pathjoin if then else elif fi case esac for in while do done function"
+    " '[[' '[' : builtin local set printf return exit eval declare test shopt unset echo type read enable; do"
+    " alias \"$w=echo alias\"; done\n";
+
 run_result run_bash(const std::string &script, const std::vector<std::string> &args, const child_io &io,
                     const std::string &dir, const std::string &load)
 {
@@ -291,6 +296,8 @@ const std::vector<name_case> name_cases = {
     {"readonly GROUPS; g=${GROUPS[0]}; pathjoin -v GROUPS x /; echo \"$? $((GROUPS[0] == g))\"", "1 1",
      "pathjoin: GROUPS: readonly variable"},
     {"declare -rA rh; pathjoin -v 'rh[@]' x /; echo $?", "1", "pathjoin: rh: readonly variable"},
+    {"declare -a sp=([5]=x); readonly sp; pathjoin -v 'sp[1]' y /; echo \"$? ${sp[*]}\"", "1 x",
+     "pathjoin: sp: readonly variable"},
     // Declared without a value: refused as with one.
     {"declare -i n; pathjoin -v n x /; echo \"$? ${n-unset}\"", "1 unset",
      "pathjoin: n: integer variable: a path is no number"},
@@ -318,8 +325,17 @@ const std::vector<name_case> name_cases = {
     {"a=(p); declare -n ref='a[@]'; pathjoin -v ref x /; echo \"$? ${a[*]}\"", "1 p",
      "pathjoin: `a[@]': not a valid identifier"},
     // An element out of the array's reach: bash's own refusal, as it
-    // assigns, and the array as it was.
+    // assigns, and the array as it was. A negative number counts back
+    // from the end.
     {"a=(p q); pathjoin -v 'a[-9]' x /; echo \"$? ${a[*]}\"", "1 p q", "a[-9]: bad array subscript"},
+    {"pathjoin -v 'u[-1]' x /; echo \"$? ${u-unset}\"", "1 unset", "u[-1]: bad array subscript"},
+    {"a=(p q); pathjoin -v 'a[-2]' x /; echo \"$? ${a[*]}\"", "0 /x q", ""},
+    {"a=([5]=x); pathjoin -v 'a[-6]' y /; pathjoin -v 'a[-7]' z /; echo \"$? ${a[*]}\"", "1 /y x",
+     "a[-7]: bad array subscript"},
+    // A subscript is evaluated once, as printf -v evaluates it: its
+    // arithmetic, or an associative array's key, command and all.
+    {"n=0; a=(p q); pathjoin -v 'a[n++]' x /; echo \"$? $n ${a[*]}\"", "0 1 /x q", ""},
+    {"declare -A h; pathjoin -v 'h[$(echo k; echo once >&2)]' x /; echo \"$? ${h[k]}\"", "0 /x", "once"},
     // A BASE that is not absolute is the command's refusal: silent.
     {"pathjoin -v r x relative; echo \"$? ${r-unset}\"", "255 unset", ""},
     // BASE is checked first: a NAME that could not take the path is not

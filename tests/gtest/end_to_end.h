@@ -83,6 +83,10 @@ extern const std::string load_builtin;
 extern const std::string load_fallback;
 #endif
 
+// A line that makes an alias of every word that the shell file uses, and
+// of pathjoin, each giving "alias", as an interactive shell has them.
+extern const std::string aliases_of_its_words;
+
 // Runs script in a bash that has pathjoin as load says, with args as $@,
 // and with the pathjoin command first on PATH, so that no test can take
 // the command for the builtin.

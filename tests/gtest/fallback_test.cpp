@@ -65,6 +65,16 @@ const shell_state shell_states[] = {
      true},
     {"declare -i name=1 var=2 base=3 value=4 line=5 status=6 path=7 result=8", true},
     {"trap 'echo trapped' INT TERM USR1 EXIT", false},
+    // A CHLD trap would say so if a call started a process.
+    {"trap 'echo child >&2' CHLD", true},
+    {"shopt -s gnu_errfmt", false},
+    {"shopt -s assoc_expand_once", false},
+    // Functions named like the builtins that the function runs, but those
+    // that the table itself runs (declare, local, readonly, echo).
+    {"function printf { echo printf; }; function set { echo set; }; function return { echo return; };"
+     " function [ { echo [; }; function test { echo test; }; function exit { echo exit; };"
+     " function eval { echo eval; }; function shopt { echo shopt; }; function unset { echo unset; }",
+     true},
 };
 
 TEST(fallback, names_in_every_shell_state)
@@ -183,6 +193,50 @@ TEST(fallback, signals_during_a_loop_of_calls)
     EXPECT_EQ(got, "started\ndone 20000 0 1\n");
 }
 
+// In the legacy CJK locales, where the byte 0x5C ends many a character
+// (as a backslash would), both forms give the command's line byte for
+// byte, for names of such characters, dots and slashes among them. The
+// locales are made in TMPDIR, which needs localedef's sources.
+TEST(fallback, legacy_cjk_locales)
+{
+    struct {
+        const char *input, *charmap, *name, *characters, *count;
+    } const locales[] = {
+        {"zh_TW", "BIG5", "zh_TW.BIG5", "\xB3\x5C\xA5\x5C\xBB\x5C", "3"},
+        {"zh_CN", "GBK", "zh_CN.GBK", "\x81\x5C\x95\x5C", "2"},
+        {"zh_CN", "GB18030", "zh_CN.GB18030", "\x81\x5C\x81\x30\x81\x30", "2"},
+        {"ja_JP", "SHIFT_JIS", "ja_JP.SJIS", "\x83\x5C\x95\x5C", "2"},
+    };
+    std::string dir = temp_template("locales");
+    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    setenv("LOCPATH", dir.c_str(), 1);
+    for (const auto &l : locales) {
+        run_result made = run_words({"localedef", "--no-warnings=ascii", "-i", l.input, "-f", l.charmap,
+                                     dir + "/" + l.name});
+        if (made.status != 0) {
+            unsetenv("LOCPATH");
+            run_words({"rm", "-r", dir});
+            GTEST_SKIP() << "no " << l.name << " from localedef (Debian: locales)\n" << made.err;
+        }
+        // The first line shows the locale in effect: $2's characters,
+        // counted as such.
+        const std::string script = std::string("LC_ALL=") + l.name +
+                                   "; echo \"${#2}\"; pathjoin \"$1\" /b; pathjoin -v r \"$1\" /b; printf '%s\\n' \"$r\"";
+        const std::string c = l.characters;
+        for (const std::string &path : {"x/" + c + "/../y", c + "/" + c + "/..", "/" + c, c + "/./" + c + "//"}) {
+            std::string want = run(PATHJOIN_EXE, {path, "/b"}).out;
+            run_result r = run_bash(script, {path, c}, {}, builtin_dir(), load_fallback);
+            EXPECT_EQ(r.out, l.count + ("\n" + want + want)) << l.name << " " << path;
+            EXPECT_EQ(r.err, "") << l.name;
+            if (PATHJOIN_HAVE_BASH_BUILTIN) {
+                EXPECT_EQ(run_bash(script, {path, c}).out, r.out) << l.name << " " << path;
+            }
+        }
+    }
+    unsetenv("LOCPATH");
+    run_words({"rm", "-r", dir});
+}
+
 // Arguments longer than one exec argument may be: the fallback runs no
 // command, so it takes them as the builtin does.
 TEST(fallback, arguments_longer_than_exec_takes)
@@ -293,18 +347,19 @@ TEST(fallback, traced_in_two_lines)
     run_result r = run_bash("set -x; pathjoin a /b; pathjoin -v r x /; set +x; echo \"$r\"", {}, {}, builtin_dir(),
                             load_fallback);
     EXPECT_EQ(r.out, "/b/a\n/x\n");
-    EXPECT_EQ(r.err, "+ pathjoin a /b\n+ local -\n+ set +x\n+ pathjoin -v r x /\n+ local -\n+ set +x\n+ set +x\n");
+    EXPECT_EQ(r.err, "+ pathjoin a /b\n+ builtin local -\n+ builtin set +eux -f\n+ pathjoin -v r x /\n+ builtin local -\n+ builtin set +eux -f\n+ set +x\n");
 }
 
-// An alias named pathjoin where the file is sourced, as an interactive
-// shell expands it, changes nothing: the function is defined.
-TEST(fallback, sourced_under_an_alias_of_its_name)
+// Aliases where the file is sourced, as an interactive shell expands
+// them, change nothing: neither one named pathjoin nor those named like
+// the function's words. The function is defined, and aliases stay on.
+TEST(fallback, sourced_under_aliases_of_its_words)
 {
-    run_result r = run_bash("shopt -s expand_aliases; alias pathjoin='echo alias'\n"
-                            "enable() { return 1; }; source '" PATHJOIN_SHELL_FILE "'; unset -f enable\n"
-                            "unalias pathjoin\ntype -t pathjoin; pathjoin a /b",
+    run_result r = run_bash("enable() { return 1; }\n" + aliases_of_its_words + "source '" PATHJOIN_SHELL_FILE "'\n"
+                            "\\unalias -a\nunset -f enable; type -t pathjoin; pathjoin a /b;"
+                            " pathjoin -v r ../x /y; echo \"$? $r\"; shopt -p expand_aliases",
                             {}, {}, builtin_dir(), "");
-    EXPECT_EQ(r.out, "function\n/b/a\n");
+    EXPECT_EQ(r.out, "function\n/b/a\n0 /x\nshopt -s expand_aliases\n");
     EXPECT_EQ(r.err, "");
 }
 
