@@ -8,11 +8,16 @@
 #   printf -v r %s       the least that any builtin which sets a variable costs
 #   fallback >/dev/null  the shell file's function, where no builtin loads, printing
 #   fallback -v r        the shell file's function, assigning
+#   fallback -v new      the function, assigning a variable that is not set
+#   fallback -v 'a[1]'   the function, assigning an element of an array
+#   fallback -v ref      the function, assigning through a nameref
 #   pure bash            a plain, correct normalising function in bash
 #   realpath -m -s       coreutils' realpath, which never follows a link then
 # Each round times every case over a number of calls, each in a loop of its
 # own that holds nothing else, in an order that turns from round to round; the figures are the medians over the rounds, and the
 # medians of the rounds' ratios of the builtin with -v to the others.
+# Then the time of one call on long input, for the builtin and the
+# function: a name of 1 MiB, and 100,000 names.
 # Usage: bench/builtin.sh [BUILD_DIR] [ROUNDS] [PERCENT]
 #   PERCENT of the calls a round makes by default (100: 200 runs of a
 #   command, 20,000 calls of a builtin).
@@ -54,12 +59,18 @@ normalize() {  # normalize VAR PATH BASE
 }
 
 names=("command >/dev/null" 'r=$(command)' "builtin >/dev/null" "builtin -v r" "printf -v r %s"
-  "fallback >/dev/null" "fallback -v r" "pure bash" "realpath -m -s")
+  "fallback >/dev/null" "fallback -v r" "fallback -v new" "fallback -v a[1]" "fallback -v ref" "pure bash"
+  "realpath -m -s")
 snippets=('"$command" "$path" "$base" >/dev/null' 'r=$("$command" "$path" "$base")'
   'pathjoin "$path" "$base" >/dev/null' 'pathjoin -v r "$path" "$base"' 'printf -v r %s "$want"'
   'fallback "$path" "$base" >/dev/null' 'fallback -v r "$path" "$base"'
+  'unset -v new; fallback -v new "$path" "$base"' 'fallback -v "a[1]" "$path" "$base"' 'fallback -v ref "$path" "$base"'
   'normalize r "$path" "$base"' 'realpath -m -s "$base/$path" >/dev/null')
-calls=(200 200 20000 20000 20000 2000 2000 2000 200)
+calls=(200 200 20000 20000 20000 2000 2000 2000 2000 2000 2000 200)
+# shellcheck disable=SC2034  # (the snippets use them, through eval)
+a=(p q) target=
+# shellcheck disable=SC2034
+declare -n ref=target
 # loop_CASE N: N calls of that case, ten to a turn of the loop, so that
 # the loop's own cost is a small part of each.
 for i in "${!snippets[@]}"; do
@@ -68,10 +79,13 @@ for i in "${!snippets[@]}"; do
 done
 one() { eval "${snippets[$1]}"; }
 # Every case gives the same path.
-for i in 1 3 4 6 7; do
+for i in 1 3 4 6 10; do
   r=; one $i
   [ "$r" = "$want" ] || { echo "${names[$i]} gave '$r'" >&2; exit 1; }
 done
+for i in 7 8 9; do one $i; done
+# shellcheck disable=SC2154  # (new is the snippets')
+[ "$new ${a[1]} $target" = "$want $want $want" ] || { echo "fallback -v gave '$new ${a[1]} $target'" >&2; exit 1; }
 [ "$(pathjoin "$path" "$base")" = "$want" ] && [ "$(fallback "$path" "$base")" = "$want" ] && [ "$(realpath -m -s "$base/$path")" = "$want" ]
 
 n=${#names[@]}
@@ -103,3 +117,24 @@ printf '%s\n' "${per_call[@]}" | awk -v n="$n" -v rounds="$rounds" -v names="$(I
       printf "%-20s %9.2f us %17.4fx\n", name[i + 1], median(a, rounds) / 1000, median(b, rounds)
     }
   }'
+
+# One call on long input, the best of three: a name of 1 MiB under /, and
+# an absolute path of 100,000 names, each its own result.
+# shellcheck disable=SC2034  # (read as ${!input})
+printf -v long /%01048576d 0
+printf -v many /n%d {1..100000}
+for input in long many; do
+  for form in pathjoin fallback; do
+    best=0
+    for _ in 1 2 3; do
+      start=$EPOCHREALTIME
+      "$form" -v r "${!input}" /
+      end=$EPOCHREALTIME
+      [ "$r" = "${!input}" ] || { echo "$form gave another path for $input" >&2; exit 1; }
+      took=$((${end/./} - ${start/./}))
+      ((best != 0 && best < took)) || best=$took
+    done
+    case $input in long) what="a name of 1 MiB" ;; *) what="100,000 names, ${#many} bytes" ;; esac
+    printf '%-9s -v r, %-28s %9.2f ms\n' "$form" "$what" "$((best / 10))e-2"
+  done
+done
