@@ -335,7 +335,7 @@ const std::vector<name_case> name_cases = {
     // A subscript is evaluated once, as printf -v evaluates it: its
     // arithmetic, or an associative array's key, command and all.
     {"n=0; a=(p q); pathjoin -v 'a[n++]' x /; echo \"$? $n ${a[*]}\"", "0 1 /x q", ""},
-    {"declare -A h; pathjoin -v 'h[$(echo k; echo once >&2)]' x /; echo \"$? ${h[k]}\"", "0 /x", "once"},
+    {"declare -A h; exec 4>&2; pathjoin -v 'h[$(echo k; echo once >&4)]' x /; echo \"$? ${h[k]}\"", "0 /x", "once"},
     // A BASE that is not absolute is the command's refusal: silent.
     {"pathjoin -v r x relative; echo \"$? ${r-unset}\"", "255 unset", ""},
     // BASE is checked first: a NAME that could not take the path is not
