@@ -196,40 +196,41 @@ TEST(fallback, signals_during_a_loop_of_calls)
 // In the legacy CJK locales, where the byte 0x5C ends many a character
 // (as a backslash would), both forms give the command's line byte for
 // byte, for names of such characters, dots and slashes among them. The
-// locales are made in TMPDIR, which needs localedef's sources.
+// locales are made in TMPDIR from their character maps alone, which
+// needs localedef's sources. (GB18030's two-byte characters are GBK's;
+// its map takes localedef some seconds.)
 TEST(fallback, legacy_cjk_locales)
 {
     struct {
-        const char *input, *charmap, *name, *characters, *count;
+        const char *charmap, *characters, *count;
     } const locales[] = {
-        {"zh_TW", "BIG5", "zh_TW.BIG5", "\xB3\x5C\xA5\x5C\xBB\x5C", "3"},
-        {"zh_CN", "GBK", "zh_CN.GBK", "\x81\x5C\x95\x5C", "2"},
-        {"zh_CN", "GB18030", "zh_CN.GB18030", "\x81\x5C\x81\x30\x81\x30", "2"},
-        {"ja_JP", "SHIFT_JIS", "ja_JP.SJIS", "\x83\x5C\x95\x5C", "2"},
+        {"BIG5", "\xB3\x5C\xA5\x5C\xBB\x5C", "3"},
+        {"GBK", "\x81\x5C\x95\x5C", "2"},
+        {"SHIFT_JIS", "\x83\x5C\x95\x5C", "2"},
     };
     std::string dir = temp_template("locales");
     ASSERT_NE(mkdtemp(dir.data()), nullptr);
     setenv("LOCPATH", dir.c_str(), 1);
     for (const auto &l : locales) {
-        run_result made = run_words({"localedef", "--no-warnings=ascii", "-i", l.input, "-f", l.charmap,
-                                     dir + "/" + l.name});
+        const std::string name = std::string("C.") + l.charmap;
+        run_result made = run_words({"localedef", "--no-warnings=ascii", "-i", "C", "-f", l.charmap, dir + "/" + name});
         if (made.status != 0) {
             unsetenv("LOCPATH");
             run_words({"rm", "-r", dir});
-            GTEST_SKIP() << "no " << l.name << " from localedef (Debian: locales)\n" << made.err;
+            GTEST_SKIP() << "no " << name << " from localedef (Debian: locales)\n" << made.err;
         }
         // The first line shows the locale in effect: $2's characters,
         // counted as such.
-        const std::string script = std::string("LC_ALL=") + l.name +
+        const std::string script = "LC_ALL=" + name +
                                    "; echo \"${#2}\"; pathjoin \"$1\" /b; pathjoin -v r \"$1\" /b; printf '%s\\n' \"$r\"";
         const std::string c = l.characters;
         for (const std::string &path : {"x/" + c + "/../y", c + "/" + c + "/..", "/" + c, c + "/./" + c + "//"}) {
             std::string want = run(PATHJOIN_EXE, {path, "/b"}).out;
             run_result r = run_bash(script, {path, c}, {}, builtin_dir(), load_fallback);
-            EXPECT_EQ(r.out, l.count + ("\n" + want + want)) << l.name << " " << path;
-            EXPECT_EQ(r.err, "") << l.name;
+            EXPECT_EQ(r.out, l.count + ("\n" + want + want)) << name << " " << path;
+            EXPECT_EQ(r.err, "") << name;
             if (PATHJOIN_HAVE_BASH_BUILTIN) {
-                EXPECT_EQ(run_bash(script, {path, c}).out, r.out) << l.name << " " << path;
+                EXPECT_EQ(run_bash(script, {path, c}).out, r.out) << name << " " << path;
             }
         }
     }
