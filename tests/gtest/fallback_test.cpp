@@ -101,17 +101,20 @@ TEST(fallback, names_in_every_shell_state)
 
 // The words that make a call, in each of those states: IFS, options and
 // the caller's variables change neither how many there are nor what the
-// call gives.
+// call gives; and the function leaves no variable of its own behind.
 TEST(fallback, arguments_in_every_shell_state)
 {
-    for (const shell_state &state : shell_states) {
+    // (set -k, which would break the names' table itself, here too.)
+    std::vector<shell_state> states(std::begin(shell_states), std::end(shell_states));
+    states.push_back({"set -k", false});
+    for (const shell_state &state : states) {
         if (std::string(state.setup).find("trap") != std::string::npos)
             continue;
         run_result r = run_bash(std::string(state.setup) +
                                     "\ns=0; pathjoin -v r x / -- || s=$?; pathjoin ../x /a/b;"
-                                    " pathjoin -v r 'a b/../c' /; echo \"s=$s r=$r\"",
+                                    " pathjoin -v r 'a b/../c' /; echo \"s=$s r=$r\"; compgen -v __pathjoin_ || echo none",
                                 {}, {}, builtin_dir(), load_fallback);
-        EXPECT_EQ(r.out, "/a/x\ns=255 r=/c\n") << state.setup;
+        EXPECT_EQ(r.out, "/a/x\ns=255 r=/c\nnone\n") << state.setup;
         EXPECT_EQ(r.err, "") << state.setup;
     }
 }
@@ -348,7 +351,7 @@ TEST(fallback, traced_in_two_lines)
     run_result r = run_bash("set -x; pathjoin a /b; pathjoin -v r x /; set +x; echo \"$r\"", {}, {}, builtin_dir(),
                             load_fallback);
     EXPECT_EQ(r.out, "/b/a\n/x\n");
-    EXPECT_EQ(r.err, "+ pathjoin a /b\n+ builtin local -\n+ builtin set +eux -f\n+ pathjoin -v r x /\n+ builtin local -\n+ builtin set +eux -f\n+ set +x\n");
+    EXPECT_EQ(r.err, "+ pathjoin a /b\n+ builtin local -\n+ builtin set +eukx -f\n+ pathjoin -v r x /\n+ builtin local -\n+ builtin set +eukx -f\n+ set +x\n");
 }
 
 // Aliases where the file is sourced, as an interactive shell expands
