@@ -276,8 +276,7 @@ TEST(fallback, messages_of_an_interactive_shell)
     EXPECT_EQ(ours, "bash: pathjoin: `1x': not a valid identifier\nbash: pathjoin: ro: readonly variable\n") << r.err;
 }
 
-// A name longer than the pieces that the function takes a path in comes
-// back whole and in order, in both forms.
+// A long name (6,890 bytes) comes back whole and in order, in both forms.
 TEST(fallback, a_name_of_many_pieces)
 {
     run_result r = run_bash("printf -v long %s {0..1999}; pathjoin -v r \"$long\" /; [ \"$r\" = \"/$long\" ] && echo whole\n"
